@@ -2,6 +2,5 @@
 // always exits with 0; the application object makes the window system's
 // connection itself.
 #include "app/Entry.h"
-#include "platform/system/Guard.h"
 
-int main() { guard::EndProcess(RunSetup()); }
+int main() { return RunSetup(); }

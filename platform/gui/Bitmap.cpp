@@ -90,8 +90,9 @@ void TBitmap::SetSize(int width, int height) {
     }
     resized.fill(Qt::white);
     if (!image_->isNull()) {
-      const int rows = std::min(height, height_);
-      const size_t bytes = static_cast<size_t>(std::min(width, width_)) * 4;
+      // The stored pixels may be fewer than the size they stand for.
+      const int rows = std::min(height, image_->height());
+      const size_t bytes = static_cast<size_t>(std::min(width, image_->width())) * 4;
       const QImage& old = *image_;
       for (int y = 0; y < rows; ++y) std::memcpy(resized.scanLine(y), old.constScanLine(y), bytes);
     }
@@ -105,6 +106,32 @@ void TBitmap::Replace(int width, int height, QImage&& image) {
   height_ = height;
   canvas_.Invalidate();
   Changed();
+}
+
+int TBitmap::StoredWidth() const { return image_->isNull() ? 0 : image_->width(); }
+int TBitmap::StoredHeight() const { return image_->isNull() ? 0 : image_->height(); }
+
+void TBitmap::CopyPixels(unsigned char* out) const {
+  const size_t rowBytes = static_cast<size_t>(StoredWidth()) * 4;
+  for (int y = 0; y < StoredHeight(); ++y) {
+    std::memcpy(out + static_cast<size_t>(y) * rowBytes, image_->constScanLine(y), rowBytes);
+  }
+}
+
+void TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHeight, const unsigned char* pixels) {
+  QImage stored;
+  if (storedWidth > 0 && storedHeight > 0 && pixels != nullptr) {
+    stored = QImage(storedWidth, storedHeight, QImage::Format_RGB32);
+    if (stored.isNull()) {
+      throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(storedWidth) + " x " +
+                            std::to_string(storedHeight) + " pixels");
+    }
+    const size_t rowBytes = static_cast<size_t>(storedWidth) * 4;
+    for (int y = 0; y < storedHeight; ++y) {
+      std::memcpy(stored.scanLine(y), pixels + static_cast<size_t>(y) * rowBytes, rowBytes);
+    }
+  }
+  Replace(std::max(width, 0), std::max(height, 0), std::move(stored));
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {

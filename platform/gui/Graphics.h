@@ -55,6 +55,18 @@ class TBitmap {
   TCanvas* Canvas() { return &canvas_; }
   HBITMAP Handle() { return this; }
 
+  // The pixels that stand for the bitmap: its own size, or smaller when a
+  // large picture came already fitted to where it is shown.
+  int StoredWidth() const;
+  int StoredHeight() const;
+  // Copies those pixels into `out`: StoredWidth x StoredHeight 32-bit
+  // pixels, rows top-down without padding.
+  void CopyPixels(unsigned char* out) const;
+  // Makes the bitmap `width` x `height`, shown by `pixels` of the stored size
+  // (laid out as CopyPixels writes them). Raises EOutOfResources when the
+  // stored size cannot be made.
+  void AssignPixels(int width, int height, int storedWidth, int storedHeight, const unsigned char* pixels);
+
   // The pixels (Format_RGB32); a null image while either size is 0.
   QImage& Image();
   const QImage& Image() const;
@@ -99,18 +111,3 @@ class TPicture {
   void* onChangeContext_ = nullptr;
 };
 
-// Copies device-independent pixels (1, 4, 8, 24 or 32 bits, BI_RGB, colours
-// from the table that follows the header for 8 bits or fewer) into the
-// bitmap behind `dc`. `lines` rows from DIB row `start` are copied; rows are
-// stored bottom-up when biHeight > 0 and top-down when biHeight < 0, and
-// |biHeight| is the number of rows either way; `lines` is capped at that and
-// at the bitmap's height. Both `info` and `bits` must point into live
-// local-memory blocks; nothing is read beyond the end of either block, so
-// rows that the pixel block does not hold are not copied. Returns the number
-// of rows copied, 0 on failure (a pointer in no block, an absurd header, a
-// bad context). `bitmap`, when it is a live bitmap, repaints afterwards.
-int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-              UINT usage);
-// The same transfer from blocks whose sizes the caller states.
-int SetDIBitsFromBlock(HDC dc, UINT start, UINT lines, const void* bits, size_t bitsSize,
-                       const BITMAPINFO* info, size_t infoSize);

@@ -35,6 +35,10 @@ AnsiString GetCurrentDir() {
   return cwd.empty() ? AnsiString() : paths::ToWindows(cwd);
 }
 
+std::string GetCurrentHostDir() { return hostfs::CurrentFolder(); }
+
+bool SetCurrentHostDir(const std::string& hostPath) { return !hostPath.empty() && chdir(hostPath.c_str()) == 0; }
+
 bool SetCurrentDir(const AnsiString& path) {
   auto target = sys::Enter("SetCurrentDir", path.c_str());
   if (!target) return false;
@@ -57,7 +61,9 @@ AnsiString ExecutablePath() {
   return paths::ToWindows(std::string_view(buffer, static_cast<size_t>(n)));
 }
 
-void SetExecutablePathForTesting(const AnsiString& winPath) {
+void SetExecutablePathForTesting(const AnsiString& winPath) { SetExecutablePath(winPath); }
+
+void SetExecutablePath(const AnsiString& winPath) {
   if (winPath.empty()) {
     ExecutableOverride().reset();
   } else {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/abi/wintypes.h"
 #include "platform/text/Text.h"
@@ -41,7 +42,15 @@ int FileOpen(const AnsiString& path, int mode);
 int64_t FileSeek(int handle, int64_t offset, int origin);
 void FileClose(int handle);
 
+// The current folder as the host names it, and making a host folder current:
+// for handing the current folder to another process of ours without passing
+// it through the code page.
+std::string GetCurrentHostDir();
+bool SetCurrentHostDir(const std::string& hostPath);
+
 // The full Windows path of the running executable.
 AnsiString ExecutablePath();
-// Tests make another path count as the executable's (module search, ExeName).
+// Another path counts as the executable's (module search, ExeName): the
+// picture host speaks for Setup, and tests place an installer anywhere.
+void SetExecutablePath(const AnsiString& winPath);
 void SetExecutablePathForTesting(const AnsiString& winPath);

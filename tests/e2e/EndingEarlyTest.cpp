@@ -66,7 +66,9 @@ TEST_F(EndingEarlyTest, AMissingProgramFileStopsTheCopy) {
   fs::create_directories(broken);
   for (const fs::directory_entry& entry : fs::directory_iterator(Distribution())) {
     const std::string name = entry.path().filename().string();
-    if (name != "Kxtec.txt" && name != "NOTEPAD.EXE") fs::copy_file(entry.path(), broken + "/" + name);
+    if (name != "Kxtec.txt" && name != "NOTEPAD.EXE") {
+      fs::copy(entry.path(), broken + "/" + name, fs::copy_options::recursive);
+    }
   }
   UseDistribution(broken);
 

@@ -15,6 +15,7 @@
 
 #include "platform/abi/localmem.h"
 #include "platform/gui/Graphics.h"
+#include "platform/modules/Dib.h"
 
 namespace {
 
@@ -234,18 +235,6 @@ TEST(SetDIBits, APictureLargerThanTheBitmapFillsItFromTheTopLeft) {
     EXPECT_EQ(SetDIBits(b.Canvas()->Handle(), b.Handle(), 0, 3, bits.data(), info.info(), 0), 2);
     ExpectPicture(b, kColourful);
   }
-}
-
-TEST(SetDIBits, TheTargetBitmapIsToldOfTheChange) {
-  const Dib dib = MakeDib(8, kColourful, true);
-  Block info(dib.info), bits(dib.bits);
-  TBitmap b;
-  b.SetSize(5, 3);
-  HDC dc = b.Canvas()->Handle();
-  int changes = 0;
-  b.SetOnChange([](void* n) { ++*static_cast<int*>(n); }, &changes);
-  ASSERT_EQ(SetDIBits(dc, b.Handle(), 0, 3, bits.data(), info.info(), 0), 3);
-  EXPECT_EQ(changes, 1);
 }
 
 struct BadHeader {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/abi/localmem.h"
-#include "platform/system/LocalMemory.h"
+#include "platform/modules/LocalMemory.h"
 #include "tests/imaging/Modules.h"
 #include "tests/imaging/TestFiles.h"
 

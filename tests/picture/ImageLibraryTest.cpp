@@ -1,10 +1,10 @@
 // Binding the imaging library: seven modules loaded in their order, 47 entry
 // points each resolved from its own module, unloading in load order, and
-// silence about whatever is missing.
+// silence about whatever is missing; all in the picture host, which reports
+// its binding.
 #include <gtest/gtest.h>
 
-#include "picture/ImageLibrary.h"
-#include "platform/system/Modules.h"
+#include "picture/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -13,6 +13,28 @@ using namespace picture_test;
 
 const std::vector<std::string> kLoadOrder = {"ImgCom3.dll", "ImgScan3.dll", "ImgEtc3.dll", "ImgFile3.dll",
                                              "ImgDsp3.dll", "ImgCut3.dll",  "ImgTiff3.dll"};
+
+int LoadedModules() {
+  const picturehost::BindingReport report = picturehost::Describe();
+  int loaded = 0;
+  for (const std::string& m : report.loadedModules) loaded += m.empty() ? 0 : 1;
+  return loaded;
+}
+
+int BoundEntryPoints() {
+  const picturehost::BindingReport report = picturehost::Describe();
+  int bound = 0;
+  for (const std::string& m : report.entryModules) bound += m.empty() ? 0 : 1;
+  return bound;
+}
+
+// The file the named entry point's address lies in ("" when not bound).
+std::string ModuleOf(const std::string& entryPoint) {
+  const picturehost::BindingReport report = picturehost::Describe();
+  for (size_t i = 0; i < report.entryPoints.size(); ++i)
+    if (report.entryPoints[i] == entryPoint) return report.entryModules[i];
+  return "(no such entry point)";
+}
 
 std::vector<std::string> ModulesWith(const std::string& event) {
   std::vector<std::string> modules;
@@ -24,10 +46,11 @@ std::vector<std::string> ModulesWith(const std::string& event) {
 TEST(ImageLibrary, NothingPresentBindsNothingSilently) {
   Installer installer;
   installer.MakeForm();
-  EXPECT_EQ(imagelibrary::LoadedModules(), 0);
-  EXPECT_EQ(imagelibrary::BoundEntryPoints(), 0);
-  EXPECT_EQ(imagelibrary::ImgKitFileType, nullptr);
+  EXPECT_EQ(LoadedModules(), 0);
+  EXPECT_EQ(BoundEntryPoints(), 0);
+  EXPECT_EQ(ModuleOf("ImgKitFileType"), "");
   installer.DestroyForm();  // unloads nothing, and does not fail
+  EXPECT_EQ(picturehost::HostPid(), 0);
 }
 
 TEST(ImageLibrary, LoadsInTableOrderAndUnloadsInTheSameOrder) {
@@ -35,15 +58,15 @@ TEST(ImageLibrary, LoadsInTableOrderAndUnloadsInTheSameOrder) {
   installer.AddFakeLibrary();
   installer.MakeForm();
   EXPECT_EQ(ModulesWith("load"), kLoadOrder);
-  EXPECT_EQ(imagelibrary::LoadedModules(), 7);
+  EXPECT_EQ(LoadedModules(), 7);
   // Each fake exports only its own module's names, so all 47 bound means each
   // was looked up in the right module.
-  EXPECT_EQ(imagelibrary::BoundEntryPoints(), 47);
+  EXPECT_EQ(BoundEntryPoints(), 47);
   EXPECT_TRUE(ModulesWith("unload").empty());
 
   installer.DestroyForm();
   EXPECT_EQ(ModulesWith("unload"), kLoadOrder);
-  EXPECT_EQ(imagelibrary::LoadedModules(), 0);
+  EXPECT_EQ(LoadedModules(), 0);
   // Nothing of the library was called by binding and unbinding it.
   EXPECT_TRUE(Calls().empty());
 }
@@ -55,18 +78,13 @@ TEST(ImageLibrary, TheCalledEntryPointsComeFromTheirModules) {
   const struct {
     const char* name;
     const char* module;
-    const void* bound;
   } called[] = {
-      {"ImgKitFileType", "IMGFILE3.DLL", reinterpret_cast<const void*>(imagelibrary::ImgKitFileType)},
-      {"ImgKitFileLoad", "IMGFILE3.DLL", reinterpret_cast<const void*>(imagelibrary::ImgKitFileLoad)},
-      {"ImgKitDisplayHdc", "IMGDSP3.DLL", reinterpret_cast<const void*>(imagelibrary::ImgKitDisplayHdc)},
-      {"ImgKitMemFree", "IMGCOM3.DLL", reinterpret_cast<const void*>(imagelibrary::ImgKitMemFree)},
+      {"ImgKitFileType", "ImgFile3.dll"},
+      {"ImgKitFileLoad", "ImgFile3.dll"},
+      {"ImgKitDisplayHdc", "ImgDsp3.dll"},
+      {"ImgKitMemFree", "ImgCom3.dll"},
   };
-  for (const auto& c : called) {
-    ASSERT_NE(c.bound, nullptr) << c.name;
-    EXPECT_EQ(c.bound, GetProcAddress(imagelibrary::Module(c.module), c.name)) << c.name;
-    EXPECT_EQ(c.bound, imagelibrary::EntryPoint(c.name)) << c.name;
-  }
+  for (const auto& c : called) EXPECT_EQ(ModuleOf(c.name), c.module) << c.name;
 }
 
 struct MissingCase {
@@ -83,8 +101,8 @@ TEST_P(ImageLibraryMissing, LeavesOnlyThatModulesEntryPointsEmpty) {
   Installer installer;
   installer.AddFakeLibrary({GetParam().leftOut});
   installer.MakeForm();
-  EXPECT_EQ(imagelibrary::LoadedModules(), GetParam().modules);
-  EXPECT_EQ(imagelibrary::BoundEntryPoints(), GetParam().entryPoints);
+  EXPECT_EQ(LoadedModules(), GetParam().modules);
+  EXPECT_EQ(BoundEntryPoints(), GetParam().entryPoints);
   std::vector<std::string> expected = kLoadOrder;
   std::erase(expected, std::string(GetParam().leftOut));
   EXPECT_EQ(ModulesWith("load"), expected);
@@ -102,21 +120,21 @@ TEST(ImageLibrary, AModuleWithoutOneNameLeavesOnlyThatPointerEmpty) {
   Installer installer;
   installer.AddFakeLibrary({}, FIXTURE_IMGKIT_COM_NOFREE_PATH);
   installer.MakeForm();
-  EXPECT_EQ(imagelibrary::LoadedModules(), 7);
-  EXPECT_EQ(imagelibrary::BoundEntryPoints(), 46);
-  EXPECT_EQ(imagelibrary::ImgKitMemFree, nullptr);
-  EXPECT_NE(imagelibrary::EntryPoint("ImgKitMemSize"), nullptr);
+  EXPECT_EQ(LoadedModules(), 7);
+  EXPECT_EQ(BoundEntryPoints(), 46);
+  EXPECT_EQ(ModuleOf("ImgKitMemFree"), "");
+  EXPECT_EQ(ModuleOf("ImgKitMemSize"), "ImgCom3.dll");
 }
 
 TEST(ImageLibrary, TheRealLibraryBindsItsFourCalledEntryPoints) {
   Installer installer;
   installer.AddRealLibrary();
   installer.MakeForm();
-  EXPECT_EQ(imagelibrary::LoadedModules(), 7);
-  EXPECT_NE(imagelibrary::ImgKitFileType, nullptr);
-  EXPECT_NE(imagelibrary::ImgKitFileLoad, nullptr);
-  EXPECT_NE(imagelibrary::ImgKitDisplayHdc, nullptr);
-  EXPECT_NE(imagelibrary::ImgKitMemFree, nullptr);
+  EXPECT_EQ(LoadedModules(), 7);
+  EXPECT_EQ(ModuleOf("ImgKitFileType"), "ImgFile3.dll");
+  EXPECT_EQ(ModuleOf("ImgKitFileLoad"), "ImgFile3.dll");
+  EXPECT_EQ(ModuleOf("ImgKitDisplayHdc"), "ImgDsp3.dll");
+  EXPECT_EQ(ModuleOf("ImgKitMemFree"), "ImgCom3.dll");
 }
 
 }  // namespace

@@ -8,31 +8,52 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
+#include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 
 namespace picture_test {
 namespace {
-// Never destroyed: a module still loaded at exit (one whose call ran out of
-// time is never unloaded) reports its unloading after static destruction.
+
+// The file the fixtures append their reports to (they run in the picture
+// host); one per test program.
+const std::string& LogPath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/picture-fixture-log-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    setenv("PICTURE_FIXTURE_LOG", name, 1);
+    return std::string(name);
+  }();
+  return path;
+}
+
 std::vector<Event>& Log() {
-  static auto* const log = new std::vector<Event>;
-  return *log;
+  static std::vector<Event> log;
+  log.clear();
+  std::ifstream in(LogPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t a = line.find('\t');
+    const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    log.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), std::stol(line.substr(b + 1))});
+  }
+  return log;
 }
+
+// Removes the log when the test program ends.
+struct LogRemover {
+  ~LogRemover() { unlink(LogPath().c_str()); }
+} logRemover;
+
 }  // namespace
-}  // namespace picture_test
-
-// The fixtures call this through their weak reference.
-extern "C" __attribute__((visibility("default"))) void PictureFixtureReport(const char* module, const char* event,
-                                                                            long value) {
-  picture_test::Log().push_back({module, event, value});
-}
-
-namespace picture_test {
 
 const std::vector<Event>& Events() { return Log(); }
-void ClearEvents() { Log().clear(); }
+void ClearEvents() { std::ofstream(LogPath(), std::ios::trunc); }
 
 std::vector<std::string> Calls() {
   std::vector<std::string> calls;
@@ -58,6 +79,7 @@ void WriteBytes(const std::string& hostPath, const std::string& bytes) {
 }  // namespace
 
 Installer::Installer() {
+  picturehost::ForgetBlamedModules();
   root_.MakeFolder("C:\\dist");
   root_.MakeFolder("C:\\work");
   SetExecutablePathForTesting("C:\\dist\\Setup.exe");

@@ -11,7 +11,7 @@
 #include "platform/gui/Exception.h"
 #include "platform/gui/Graphics.h"
 #include "platform/system/Files.h"
-#include "platform/system/LocalMemory.h"
+#include "picture/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -38,10 +38,10 @@ std::vector<std::string> StillLoaded() {
 
 class PluginHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { liveBlocks_ = localmem::LiveBlocks(); }
   void TearDown() override {
+    // Every block a plug-in handed over was given back (-1: no host runs).
+    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
     installer_.DestroyForm();
-    EXPECT_EQ(localmem::LiveBlocks(), liveBlocks_) << "local memory blocks leaked";
     EXPECT_TRUE(StillLoaded().empty()) << "a plug-in stayed loaded: " << StillLoaded().front();
   }
 
@@ -64,7 +64,6 @@ class PluginHostTest : public ::testing::Test {
 
   Installer installer_;
   TBitmap bitmap_;
-  size_t liveBlocks_ = 0;
 };
 
 TEST_F(PluginHostTest, FindPluginsListsSpiFilesOfAnyCaseButNoFolders) {

@@ -11,8 +11,8 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Exception.h"
 #include "platform/system/Files.h"
-#include "platform/system/LocalMemory.h"
 #include "platform/text/Text.h"
+#include "picture/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -34,10 +34,10 @@ Bounds Of(TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; 
 
 class ShowPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override { liveBlocks_ = localmem::LiveBlocks(); }
   void TearDown() override {
+    // Every block a plug-in handed over was given back (-1: no host runs).
+    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
     installer_.DestroyForm();
-    EXPECT_EQ(localmem::LiveBlocks(), liveBlocks_) << "local memory blocks leaked";
   }
 
   TFrameForm& MakeForm() {
@@ -57,7 +57,6 @@ class ShowPictureTest : public ::testing::Test {
   TBitmap* Target(TFrameForm& form) { return form.Image1->Picture()->Bitmap(); }
 
   Installer installer_;
-  size_t liveBlocks_ = 0;
 };
 
 // Which way a name takes first, with a library and a plug-in that both
@@ -382,6 +381,8 @@ class FormResizeTest : public ShowPictureTest {
     SetClockForTesting(FixedClock);
   }
   void TearDown() override {
+    // Every block a plug-in handed over was given back (-1: no host runs).
+    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
     SetClockForTesting(nullptr);
     SetDayNamesForTesting(nullptr);
     ShowPictureTest::TearDown();

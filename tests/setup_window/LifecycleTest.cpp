@@ -7,11 +7,19 @@
 #include <optional>
 
 #include "app/Entry.h"
-#include "picture/ImageLibrary.h"
+#include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {
+
+// How many of the library's modules the picture host holds.
+int LoadedLibraryModules() {
+  const picturehost::BindingReport report = picturehost::Describe();
+  int loaded = 0;
+  for (const std::string& module : report.loadedModules) loaded += module.empty() ? 0 : 1;
+  return loaded;
+}
 
 // The seven modules of the imaging library, beside the installer.
 void PutImagingLibraryInto(const TempRoot& root, const std::string& folder) {
@@ -40,7 +48,7 @@ TEST_F(FrameTest, CancelRightAfterStartEndsTheEntryWithZero) {
   bool shown = false;
   QTimer::singleShot(0, [&] {
     ASSERT_NE(FrameForm, nullptr);
-    modulesWhileOpen = imagelibrary::LoadedModules();
+    modulesWhileOpen = LoadedLibraryModules();
     shown = FrameForm->Widget()->isVisible();
     FrameForm->Button2->Click();
   });
@@ -48,7 +56,8 @@ TEST_F(FrameTest, CancelRightAfterStartEndsTheEntryWithZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(shown);
   EXPECT_EQ(modulesWhileOpen, 7);
-  EXPECT_EQ(imagelibrary::LoadedModules(), 0);
+  EXPECT_EQ(LoadedLibraryModules(), 0);
+  EXPECT_EQ(picturehost::HostPid(), 0);  // the picture host ended with the form
   EXPECT_EQ(FrameForm, nullptr);
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
@@ -59,16 +68,16 @@ TEST_F(FrameTest, ClosingEndsRunAndDestroyingRunsFormDestroyOnce) {
   CountingFrame* form = nullptr;
   Application->CreateForm(form);
   ASSERT_NE(form, nullptr);
-  ASSERT_EQ(imagelibrary::LoadedModules(), 7);
+  ASSERT_EQ(LoadedLibraryModules(), 7);
   QTimer::singleShot(0, [&] { form->Button2->Click(); });
   Application->Run();
   EXPECT_TRUE(form->Closed());
   // Closing alone leaves the form and its library in place.
   EXPECT_EQ(CountingFrame::destroyed, 0);
-  EXPECT_EQ(imagelibrary::LoadedModules(), 7);
+  EXPECT_EQ(LoadedLibraryModules(), 7);
   Application->DestroyForms();
   EXPECT_EQ(CountingFrame::destroyed, 1);
-  EXPECT_EQ(imagelibrary::LoadedModules(), 0);
+  EXPECT_EQ(LoadedLibraryModules(), 0);
   Application->DestroyForms();
   EXPECT_EQ(CountingFrame::destroyed, 1);
 }

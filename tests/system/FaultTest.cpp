@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/system/Files.h"
-#include "platform/system/Modules.h"
+#include "platform/modules/Modules.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TempRoot.h"
 

@@ -1,7 +1,7 @@
 // The guard turns exceptions, hardware faults and unresolved entry points in
 // a module call into the call's failure value; outside a guard a crash stays
 // a crash.
-#include "platform/system/Guard.h"
+#include "platform/modules/Guard.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/system/Modules.h"
+#include "platform/modules/Modules.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TempRoot.h"
 

@@ -1,6 +1,6 @@
 // Local memory: blocks, locks, unknown handles, and blocks that a loaded
 // module allocates with the program's own LocalAlloc.
-#include "platform/system/LocalMemory.h"
+#include "platform/modules/LocalMemory.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

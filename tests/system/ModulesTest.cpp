@@ -7,7 +7,7 @@
 
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
-#include "platform/system/Modules.h"
+#include "platform/modules/Modules.h"
 #include "tests/support/TempRoot.h"
 
 namespace fs = std::filesystem;

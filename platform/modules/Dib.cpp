@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Graphics.h"
-#include "platform/system/LocalMemory.h"
+#include "platform/modules/Dib.h"
+
+#include "platform/modules/LocalMemory.h"
 
 namespace {
 
@@ -92,15 +93,10 @@ int SetDIBitsFromBlock(HDC dc, UINT start, UINT lines, const void* bits, size_t 
   return copied;
 }
 
-int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-              UINT usage) {
+int SetDIBits(HDC dc, HBITMAP, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
   if (usage != DIB_RGB_COLORS) return 0;
   size_t infoSize = 0;
   size_t bitsSize = 0;
   if (!localmem::BytesAvailableAt(info, &infoSize) || !localmem::BytesAvailableAt(bits, &bitsSize)) return 0;
-  const int copied = SetDIBitsFromBlock(dc, start, lines, bits, bitsSize, info, infoSize);
-  if (copied > 0) {
-    if (TBitmap* target = TBitmap::FromHandle(bitmap)) target->Changed();
-  }
-  return copied;
+  return SetDIBitsFromBlock(dc, start, lines, bits, bitsSize, info, infoSize);
 }

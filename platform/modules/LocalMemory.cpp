@@ -1,7 +1,7 @@
 // Local memory: each block is a header followed by the caller's bytes. The
 // handle is the header's address; a registry of live blocks decides whether
 // a handle is known before anything is read through it.
-#include "platform/system/LocalMemory.h"
+#include "platform/modules/LocalMemory.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,13 +1,16 @@
 // Modules are ELF shared objects whatever their extension, opened with dlopen.
-#include "platform/system/Modules.h"
+#include "platform/modules/Modules.h"
 
 #include <dlfcn.h>
 #include <link.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/modules/Activity.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
 #include "platform/system/Names.h"
@@ -51,7 +54,17 @@ HMODULE LoadLibraryA(const char* name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  void* module = dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The same file always maps to the same module: a path without links.
+  char real[PATH_MAX];
+  const std::string path = realpath(file->c_str(), real) != nullptr ? std::string(real) : *file;
+  if (modules::IsRefused(path)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  // Loading runs the module's initialisers.
+  modules::Entering(path);
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  modules::Left();
   if (module == nullptr) SetLastError(ERROR_BAD_EXE_FORMAT);
   return module;
 }
@@ -85,5 +98,11 @@ BOOL FreeLibrary(HMODULE module) {
     SetLastError(ERROR_INVALID_HANDLE);
     return CORVALEN_FALSE;
   }
-  return dlclose(module) == 0 ? CORVALEN_TRUE : CORVALEN_FALSE;
+  // Unloading the last reference runs the module's finalisers.
+  link_map* map = nullptr;
+  const bool named = dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr;
+  modules::Entering(named ? std::string(map->l_name) : std::string("?"));
+  const bool closed = dlclose(module) == 0;
+  modules::Left();
+  return closed ? CORVALEN_TRUE : CORVALEN_FALSE;
 }

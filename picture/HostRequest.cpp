@@ -1,0 +1,50 @@
+#include "picture/HostRequest.h"
+
+#include "picture/HostClient.h"
+#include "platform/gui/Classes.h"
+#include "platform/gui/Exception.h"
+#include "platform/system/Files.h"
+
+namespace picture {
+
+bool DecodeInHost(const HostRequest& request, TBitmap* target) {
+  picturehost::ShowRequest ask;
+  ask.fileName = request.fileName;
+  ask.folder = GetCurrentHostDir();
+  ask.tryLibrary = request.tryLibrary;
+  ask.tryPlugins = true;
+  ask.pluginsFromInstallerFolder = request.pluginsFromInstallerFolder;
+  for (int i = 0; request.plugins != nullptr && i < request.pluginCount && i < request.plugins->Count(); ++i) {
+    ask.plugins.push_back(request.plugins->Strings(i));
+  }
+  ask.panelWidth = request.panelWidth;
+  ask.panelHeight = request.panelHeight;
+  ask.target = picturehost::Pixels{target->Width(), target->Height(), target->StoredWidth(), target->StoredHeight()};
+
+  SharedMemory current;
+  if (ask.target.Bytes() > 0) {
+    current = SharedMemory::Create(ask.target.Bytes());
+    if (current.Data() != nullptr) {
+      target->CopyPixels(current.Data());
+    } else {
+      ask.target.storedWidth = ask.target.storedHeight = 0;
+      current = SharedMemory();
+    }
+  }
+
+  SharedMemory pixels;
+  const auto outcome = picturehost::Show(std::move(ask), current, pixels);
+  if (!outcome) return false;
+  if (outcome->imageSized && request.image != nullptr) {
+    request.image->SetWidth(outcome->imageWidth);
+    request.image->SetHeight(outcome->imageHeight);
+  }
+  if (outcome->targetChanged) {
+    const picturehost::Pixels& p = outcome->target;
+    target->AssignPixels(p.width, p.height, p.storedWidth, p.storedHeight, pixels.Data());
+  }
+  if (outcome->bitmapFailed) throw EOutOfResources(outcome->bitmapError);
+  return outcome->shown;
+}
+
+}  // namespace picture

@@ -1,0 +1,64 @@
+// The target bitmap as the picture host holds it while it decodes: 32-bit
+// pixels in shared memory, so the window's process can take them without a
+// copy through the channel. Sized like the window's bitmap class: resizing
+// keeps the overlapping pixels and makes new ones white, and a size that
+// cannot be made raises BitmapError with the text the window's bitmap uses.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "picture/HostProtocol.h"
+#include "platform/abi/dib.h"
+#include "platform/process/SharedMemory.h"
+
+namespace picturehost {
+
+class BitmapError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HostBitmap {
+ public:
+  // The bitmap as the window holds it: `size`, with `pixels` standing for it
+  // (possibly a smaller copy; it is enlarged to the full size only when
+  // something draws into it or resizes it).
+  HostBitmap(const Pixels& size, SharedMemory pixels);
+  HostBitmap(const HostBitmap&) = delete;
+  HostBitmap& operator=(const HostBitmap&) = delete;
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  void SetWidth(int32_t width) { SetSize(width, height_); }
+  void SetHeight(int32_t height) { SetSize(width_, height); }
+  void SetSize(int32_t width, int32_t height);
+  // The device context over the pixels, for modules to draw into.
+  HDC Handle();
+
+  // Whether the size or pixels changed since the bitmap came.
+  bool Changed() const { return changed_; }
+  // The pixels to hand back for a bitmap shown in a panel of the given size
+  // (0: not shown): the bitmap's own, or, for a large picture that is shown
+  // smaller, a copy already fitted to its place. Fills `size`.
+  SharedMemory Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size);
+
+  // The largest bitmap made, in pixels, as the window's.
+  static constexpr long long MaxPixels = 100000000LL;
+
+ private:
+  void MakeFull();
+  int32_t width_;
+  int32_t height_;
+  SharedMemory pixels_;    // width_ x height_, or the smaller copy below
+  Pixels stored_;          // what pixels_ holds
+  bool changed_ = false;
+  DeviceContext dc_{};
+};
+
+// Above this many pixels, a picture shown smaller is handed over already
+// fitted, so the window's process never holds more than it draws.
+constexpr long long kHandFittedAbove = 2'000'000;
+
+}  // namespace picturehost

@@ -1,0 +1,125 @@
+// The picture host: a process of its own that loads the imaging library and
+// the image plug-ins and decodes pictures through them for the setup window,
+// so that no outside module runs in the window's process. It reads requests
+// on descriptor 3, tells which module it is running before it runs it, and
+// answers each request; it ends when asked to or when the window's end of
+// the channel goes.
+//
+//   picture-host <Setup's Windows path> <code page> <root folder>
+#include <cstdlib>
+#include <string>
+
+#include "picture/HostProtocol.h"
+#include "picture/host/HostBitmap.h"
+#include "picture/host/ImageLibrary.h"
+#include "picture/host/LibraryWay.h"
+#include "picture/host/PluginWay.h"
+#include "platform/modules/Activity.h"
+#include "platform/modules/LocalMemory.h"
+#include "platform/process/Channel.h"
+#include "platform/system/Files.h"
+#include "platform/system/Root.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+using namespace picturehost;
+
+Channel* link = nullptr;
+
+void TellActivity(const std::string& modulePath) {
+  link->Send(Writer(static_cast<uint8_t>(Say::Activity)).Text(modulePath).Bytes());
+}
+
+ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
+  ShowOutcome outcome;
+  HostBitmap target(request.target, std::move(targetPixels));
+  modules::SetRefusedFiles(request.refused);
+  SetCurrentHostDir(request.folder);
+  ImageSize image;
+  try {
+    if (request.tryLibrary) outcome.shown = LoadByImageLibrary(request.fileName, target, image);
+    if (!outcome.shown && request.tryPlugins) {
+      if (request.pluginsFromInstallerFolder) {
+        // The working-folder switch: the plug-ins are the installer's.
+        const AnsiString remembered = GetCurrentDir();
+        SetCurrentDir(ExtractFileDir(ExecutablePath()));
+        try {
+          outcome.shown = LoadPictureByPlugin(request.fileName, request.plugins, target);
+        } catch (...) {
+          SetCurrentDir(remembered);
+          throw;
+        }
+        SetCurrentDir(remembered);
+      } else {
+        outcome.shown = LoadPictureByPlugin(request.fileName, request.plugins, target);
+      }
+    }
+  } catch (const BitmapError& e) {
+    outcome.shown = false;
+    outcome.bitmapFailed = true;
+    outcome.bitmapError = e.what();
+  }
+  outcome.imageSized = image.set;
+  outcome.imageWidth = image.width;
+  outcome.imageHeight = image.height;
+  outcome.targetChanged = target.Changed();
+  SharedMemory handed;
+  if (outcome.targetChanged) handed = target.Hand(request.panelWidth, request.panelHeight, &outcome.target);
+  link->Send(Encode(outcome), handed.Valid() ? handed.Fd() : -1);
+  return outcome;
+}
+
+void Done() { link->Send(Writer(static_cast<uint8_t>(Say::Done)).Bytes()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  SetExecutablePath(argv[1]);
+  SetActiveCodePage(static_cast<CodePage>(std::atoi(argv[2])));
+  setenv("WINEPREFIX", argv[3], 1);
+  WinRoot::Reset();
+
+  Channel channel(3);
+  link = &channel;
+  modules::SetActivityWatcher(TellActivity);
+
+  for (;;) {
+    std::string message;
+    int fd = -1;
+    if (channel.Receive(message, &fd, -1) != Channel::Received::Message) break;
+    Reader in(message);
+    switch (static_cast<Ask>(in.Kind())) {
+      case Ask::Bind: {
+        const BindRequest request = DecodeBindRequest(in);
+        modules::SetRefusedFiles(request.refused);
+        SetCurrentHostDir(request.folder);
+        imagelibrary::LoadImageLibrary();
+        Done();
+        break;
+      }
+      case Ask::Release:
+        imagelibrary::FreeImageLibrary();
+        Done();
+        break;
+      case Ask::Show: {
+        const ShowRequest request = DecodeShowRequest(in);
+        Show(request, SharedMemory::Map(fd, request.target.Bytes()));
+        fd = -1;
+        break;
+      }
+      case Ask::Describe: {
+        BindingReport report = imagelibrary::Describe();
+        report.liveBlocks = static_cast<int32_t>(localmem::LiveBlocks());
+        channel.Send(Encode(report));
+        break;
+      }
+      case Ask::Quit:
+        Done();
+        return 0;
+    }
+    if (fd >= 0) SharedMemory::Map(fd, 0);  // a descriptor nobody asked for is closed
+  }
+  return 0;
+}

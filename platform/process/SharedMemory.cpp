@@ -1,0 +1,72 @@
+#include "platform/process/SharedMemory.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+SharedMemory::~SharedMemory() { Release(); }
+
+SharedMemory::SharedMemory(SharedMemory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void SharedMemory::Release() {
+  if (data_ != nullptr) munmap(data_, size_);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  data_ = nullptr;
+  size_ = 0;
+}
+
+SharedMemory SharedMemory::Create(size_t bytes) {
+  SharedMemory block;
+  const int fd = memfd_create("corvalen-pixels", MFD_CLOEXEC);
+  if (fd < 0) return block;
+  block.fd_ = fd;
+  if (bytes == 0) return block;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    block.Release();
+    return block;
+  }
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) {
+    block.Release();
+    return block;
+  }
+  block.data_ = static_cast<unsigned char*>(data);
+  block.size_ = bytes;
+  return block;
+}
+
+SharedMemory SharedMemory::Map(int fd, size_t bytes) {
+  SharedMemory block;
+  if (fd < 0) return block;
+  block.fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) < bytes) {
+    block.Release();
+    return block;
+  }
+  if (bytes == 0) return block;
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (data == MAP_FAILED) {
+    block.Release();
+    return block;
+  }
+  block.data_ = static_cast<unsigned char*>(data);
+  block.size_ = bytes;
+  return block;
+}

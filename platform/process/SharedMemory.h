@@ -1,0 +1,34 @@
+// A block of memory that two processes of ours share through a file
+// descriptor (an unnamed memory file): one makes and fills it, sends the
+// descriptor, the other maps it. Unmapped and closed with the object.
+#pragma once
+
+#include <cstddef>
+
+class SharedMemory {
+ public:
+  SharedMemory() = default;
+  ~SharedMemory();
+  SharedMemory(SharedMemory&& other) noexcept;
+  SharedMemory& operator=(SharedMemory&& other) noexcept;
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
+
+  // A new block of `bytes` bytes, zero-filled; empty (no descriptor) when it
+  // cannot be made.
+  static SharedMemory Create(size_t bytes);
+  // Maps a received descriptor, taking ownership of it; empty when it is no
+  // block of at least `bytes` bytes. Writes stay private to this process.
+  static SharedMemory Map(int fd, size_t bytes);
+
+  bool Valid() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  unsigned char* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+ private:
+  void Release();
+  int fd_ = -1;
+  unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+};

@@ -1,0 +1,157 @@
+// Modules that no guard inside a process can stop (they end the process,
+// never return, or exhaust it) run in the picture host: the window gets its
+// answer within the time limit, the module is blamed and never loaded again,
+// the next way decodes the picture on the next request, and no host process
+// outlives the form. The window's process itself never maps a module.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "picture/HostClient.h"
+#include "platform/system/Files.h"
+#include "tests/picture/PictureSupport.h"
+
+namespace {
+
+using namespace picture_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLimit = std::chrono::milliseconds(1500);
+// Starting a host, binding, and a sanitizer build's slower start and end.
+constexpr auto kMargin = std::chrono::seconds(6);
+
+struct HostileCase {
+  const char* name;
+  const char* path;
+  // It ends or freezes the host; a stack overflow instead is a fault that
+  // the host's guard turns into a failed call, asked again next time.
+  bool endsTheHost = true;
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+const HostileCase kHostile[] = {
+    {"InitCrash", FIXTURE_HOSTILE_INIT_CRASH_PATH}, {"InitExit", FIXTURE_HOSTILE_INIT_EXIT_PATH},
+    {"Abort", FIXTURE_HOSTILE_ABORT_PATH},          {"Hang", FIXTURE_HOSTILE_HANG_PATH},
+    {"HangAlloc", FIXTURE_HOSTILE_HANG_ALLOC_PATH}, {"Greedy", FIXTURE_HOSTILE_GREEDY_PATH},
+    {"Deep", FIXTURE_HOSTILE_DEEP_PATH, false},            {"CloseFds", FIXTURE_HOSTILE_CLOSE_FDS_PATH},
+};
+
+class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
+ protected:
+  void SetUp() override {
+    picturehost::SetTimeLimit(kLimit);
+    picturehost::SetMemoryLimit(size_t{768} << 20);
+  }
+  void TearDown() override {
+    installer_.DestroyForm();
+    EXPECT_EQ(picturehost::HostPid(), 0);
+    // Every host this test saw is gone, reaped too (a zombie still answers).
+    for (pid_t pid : hosts_) EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "host " << pid << " is left";
+    picturehost::SetTimeLimit(std::chrono::milliseconds(10'000));
+    picturehost::SetMemoryLimit(size_t{2} << 30);
+  }
+
+  TFrameForm& MakeForm(const std::vector<std::string>& plugins) {
+    TFrameForm& form = installer_.MakeForm();
+    Remember();
+    form.Panel2->SetWidth(600);
+    form.Panel2->SetHeight(400);
+    form.PluginList->Clear();
+    for (const std::string& p : plugins) form.PluginList->Add(p);
+    form.PluginCount = static_cast<int32_t>(plugins.size());
+    return form;
+  }
+
+  // Shows the picture until the fixed plug-in's 4 x 2 picture arrives, at
+  // most twice; each call must end within the time limit and a margin.
+  int ShowsUntilDecoded(TFrameForm& form, const std::string& name) {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      const auto start = Clock::now();
+      form.ShowPicture(name);
+      const auto took = Clock::now() - start;
+      EXPECT_LT(took, kLimit + kMargin) << "attempt " << attempt;
+      Remember();
+      TBitmap* target = form.Image1->Picture()->Bitmap();
+      if (target->Width() == 4 && target->Height() == 2) {
+        EXPECT_EQ(PixelAt(target, 0, 0), 0xFF0000u);
+        return attempt;
+      }
+    }
+    return 0;
+  }
+
+  void Remember() {
+    if (picturehost::HostPid() != 0) hosts_.insert(picturehost::HostPid());
+  }
+
+  Installer installer_;
+  std::set<pid_t> hosts_;
+};
+
+TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
+  installer_.AddModule(GetParam().path, "Bad.spi");
+  installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+  installer_.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = MakeForm({"Bad.spi", "Good.spi"});
+
+  EXPECT_GT(ShowsUntilDecoded(form, "pic.gif"), 0) << "the good plug-in never decoded the picture";
+  // A plug-in that ended or froze the host was asked at most once; a resize
+  // does not repeat the damage.
+  form.ShowPicture("pic.gif");
+  int asked = 0;
+  for (const Event& e : Events()) asked += e.module == "Bad.spi" && e.event == "call" ? 1 : 0;
+  if (GetParam().endsTheHost) {
+    EXPECT_LE(asked, 1);
+  }
+  EXPECT_EQ(GetCurrentDir(), "C:\\work");
+}
+
+TEST_P(ContainmentTest, AsALibraryModule) {
+  installer_.AddFakeLibrary({"ImgFile3.dll"});
+  installer_.AddModule(GetParam().path, "ImgFile3.dll");
+  installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+  installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
+  installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
+  TFrameForm& form = MakeForm({"Good.spi"});
+
+  EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
+  // A library module that ended or froze the host counts as missing from
+  // now on.
+  form.ShowPicture("pic.jpg");
+  int asked = 0;
+  for (const Event& e : Events()) asked += e.module == "ImgFile3.dll" && e.event == "call" ? 1 : 0;
+  if (GetParam().endsTheHost) {
+    EXPECT_LE(asked, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// The window's process holds no module at any time: they are all the host's.
+TEST(Containment, TheWindowsProcessMapsNoModule) {
+  Installer installer;
+  installer.AddRealLibrary();
+  installer.AddModule(GIFVIEW_PATH, "GifView.spi");
+  installer.WriteWork("pic.jpg", MakeJpeg(64, 48));
+  installer.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = installer.MakeForm();
+  form.ShowPicture("pic.jpg");
+  EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
+  form.ShowPicture("pic.gif");
+  EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 8);
+
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    EXPECT_EQ(line.find(".dll"), std::string::npos) << line;
+    EXPECT_EQ(line.find(".spi"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
