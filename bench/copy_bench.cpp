@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/gui/Dialogs.h"
+#include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
+  picturehost::SetProgram(PICTURE_HOST_PATH);
   NoBoxes noBoxes;
   SetDialogHost(&noBoxes);
 

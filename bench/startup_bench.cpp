@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -68,6 +69,7 @@ class FirstPaint : public QObject {
 // As Setup starts: Initialize makes the application object itself.
 int SetupChild(const char* dist) {
   SetExecutablePathForTesting(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
+  picturehost::SetProgram((fs::absolute(dist) / "setup-runtime" / "picture-host").string());
   std::unique_ptr<FirstPaint> watch;
   Application->Initialize();
   Application->CreateForm(FrameForm);

@@ -48,7 +48,10 @@ struct ShowRequest {
   std::vector<std::string> refused;        // module files not to load
   int32_t panelWidth = 0;  // where the picture will be fitted (0: nowhere)
   int32_t panelHeight = 0;
-  Pixels target;  // the target bitmap as it is now; its pixels come along
+  Pixels target;  // the target bitmap as it is now; its pixels come along,
+  // unless it is still as the host left it in the answer with this token
+  // (0: it is not), so the host's own copy serves
+  int32_t keptToken = 0;
 };
 
 struct ShowOutcome {
@@ -60,6 +63,7 @@ struct ShowOutcome {
   Pixels target;  // when changed; its pixels come along
   bool bitmapFailed = false;  // the target could not be sized: an error for the caller
   std::string bitmapError;
+  int32_t token = 0;  // names the target as this answer leaves it
 };
 
 struct BindRequest {
@@ -161,6 +165,7 @@ inline std::string Encode(const ShowRequest& r) {
       .Int(r.panelWidth)
       .Int(r.panelHeight)
       .Size(r.target)
+      .Int(r.keptToken)
       .Bytes();
 }
 
@@ -176,6 +181,7 @@ inline ShowRequest DecodeShowRequest(Reader& in) {
   r.panelWidth = in.Int();
   r.panelHeight = in.Int();
   r.target = in.Size();
+  r.keptToken = in.Int();
   return r;
 }
 
@@ -189,6 +195,7 @@ inline std::string Encode(const ShowOutcome& o) {
       .Size(o.target)
       .Bool(o.bitmapFailed)
       .Text(o.bitmapError)
+      .Int(o.token)
       .Bytes();
 }
 
@@ -202,6 +209,7 @@ inline ShowOutcome DecodeShowOutcome(Reader& in) {
   o.target = in.Size();
   o.bitmapFailed = in.Bool();
   o.bitmapError = in.Text();
+  o.token = in.Int();
   return o;
 }
 

@@ -6,6 +6,18 @@
 #include "platform/system/Files.h"
 
 namespace picture {
+namespace {
+
+// The target as the host's last answer left it: while it stays so, the host
+// uses its own copy and no pixels travel.
+struct Kept {
+  const TBitmap* bitmap = nullptr;
+  unsigned long long version = 0;
+  pid_t host = 0;
+  int32_t token = 0;
+} kept;
+
+}  // namespace
 
 bool DecodeInHost(const HostRequest& request, TBitmap* target) {
   picturehost::ShowRequest ask;
@@ -22,7 +34,11 @@ bool DecodeInHost(const HostRequest& request, TBitmap* target) {
   ask.target = picturehost::Pixels{target->Width(), target->Height(), target->StoredWidth(), target->StoredHeight()};
 
   SharedMemory current;
-  if (ask.target.Bytes() > 0) {
+  const bool unchanged = kept.bitmap == target && kept.version == target->Version() && kept.host != 0 &&
+                         kept.host == picturehost::HostPid();
+  if (unchanged) {
+    ask.keptToken = kept.token;
+  } else if (ask.target.Bytes() > 0) {
     current = SharedMemory::Create(ask.target.Bytes());
     if (current.Data() != nullptr) {
       target->CopyPixels(current.Data());
@@ -34,7 +50,10 @@ bool DecodeInHost(const HostRequest& request, TBitmap* target) {
 
   SharedMemory pixels;
   const auto outcome = picturehost::Show(std::move(ask), current, pixels);
-  if (!outcome) return false;
+  if (!outcome) {
+    kept = Kept{};
+    return false;
+  }
   if (outcome->imageSized && request.image != nullptr) {
     request.image->SetWidth(outcome->imageWidth);
     request.image->SetHeight(outcome->imageHeight);
@@ -43,6 +62,7 @@ bool DecodeInHost(const HostRequest& request, TBitmap* target) {
     const picturehost::Pixels& p = outcome->target;
     target->AssignPixels(p.width, p.height, p.storedWidth, p.storedHeight, pixels.Data());
   }
+  kept = Kept{target, target->Version(), picturehost::HostPid(), outcome->token};
   if (outcome->bitmapFailed) throw EOutOfResources(outcome->bitmapError);
   return outcome->shown;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "picture/Fitting.h"
@@ -15,43 +16,57 @@ uint32_t* Row(const SharedMemory& m, int32_t width, int32_t y) {
   return reinterpret_cast<uint32_t*>(m.Data()) + static_cast<size_t>(y) * static_cast<size_t>(width);
 }
 
-// Averages each destination pixel over the source pixels it covers.
-void BoxFit(const SharedMemory& from, int32_t w, int32_t h, SharedMemory& to, int32_t dw, int32_t dh) {
-  std::vector<int32_t> firstColumn(static_cast<size_t>(dw) + 1);
-  for (int32_t x = 0; x <= dw; ++x) {
-    firstColumn[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<long long>(x) * w / dw);
-  }
-  std::vector<uint64_t> sums(static_cast<size_t>(dw) * 3);
-  for (int32_t y = 0; y < dh; ++y) {
+// Averages each destination pixel over the source pixels it covers, for
+// destination rows [firstRow, endRow). Red and blue are summed together in
+// one 64-bit word, 32 bits apart, so no sum can reach the other.
+void BoxFitRows(const SharedMemory& from, int32_t w, int32_t h, SharedMemory& to, int32_t dw, int32_t dh,
+                const std::vector<int32_t>& left, int32_t firstRow, int32_t endRow) {
+  std::vector<uint64_t> redBlue(static_cast<size_t>(dw));
+  std::vector<uint64_t> green(static_cast<size_t>(dw));
+  for (int32_t y = firstRow; y < endRow; ++y) {
     const auto top = static_cast<int32_t>(static_cast<long long>(y) * h / dh);
-    const int32_t bottom = std::max(top + 1, static_cast<int32_t>(static_cast<long long>(y + 1) * h / dh));
-    std::fill(sums.begin(), sums.end(), 0);
+    const auto bottom = static_cast<int32_t>(static_cast<long long>(y + 1) * h / dh);
+    std::fill(redBlue.begin(), redBlue.end(), 0);
+    std::fill(green.begin(), green.end(), 0);
     for (int32_t sy = top; sy < bottom; ++sy) {
       const uint32_t* src = Row(from, w, sy);
       for (int32_t x = 0; x < dw; ++x) {
-        const int32_t left = firstColumn[static_cast<size_t>(x)];
-        const int32_t right = std::max(left + 1, firstColumn[static_cast<size_t>(x) + 1]);
-        uint64_t r = 0, g = 0, b = 0;
-        for (int32_t sx = left; sx < right; ++sx) {
+        uint64_t rb = 0;
+        uint64_t g = 0;
+        for (int32_t sx = left[static_cast<size_t>(x)]; sx < left[static_cast<size_t>(x) + 1]; ++sx) {
           const uint32_t p = src[sx];
-          r += (p >> 16) & 0xFF;
-          g += (p >> 8) & 0xFF;
-          b += p & 0xFF;
+          rb += (static_cast<uint64_t>(p & 0xFF0000u) << 16) | (p & 0xFFu);
+          g += (p >> 8) & 0xFFu;
         }
-        uint64_t* s = &sums[static_cast<size_t>(x) * 3];
-        s[0] += r, s[1] += g, s[2] += b;
+        redBlue[static_cast<size_t>(x)] += rb;
+        green[static_cast<size_t>(x)] += g;
       }
     }
     uint32_t* dst = Row(to, dw, y);
+    const auto rows = static_cast<uint64_t>(bottom - top);
     for (int32_t x = 0; x < dw; ++x) {
-      const int32_t left = firstColumn[static_cast<size_t>(x)];
-      const int32_t right = std::max(left + 1, firstColumn[static_cast<size_t>(x) + 1]);
-      const uint64_t count = static_cast<uint64_t>(right - left) * static_cast<uint64_t>(bottom - top);
-      const uint64_t* s = &sums[static_cast<size_t>(x) * 3];
-      const auto channel = [&](uint64_t sum) { return static_cast<uint32_t>((sum + count / 2) / count); };
-      dst[x] = 0xFF000000u | (channel(s[0]) << 16) | (channel(s[1]) << 8) | channel(s[2]);
+      const uint64_t count = static_cast<uint64_t>(left[static_cast<size_t>(x) + 1] - left[static_cast<size_t>(x)]) * rows;
+      const auto mean = [count](uint64_t sum) { return static_cast<uint32_t>((sum + count / 2) / count); };
+      const uint64_t rb = redBlue[static_cast<size_t>(x)];
+      dst[x] = 0xFF000000u | (mean(rb >> 32) << 16) | (mean(green[static_cast<size_t>(x)]) << 8) |
+               mean(rb & 0xFFFFFFFFu);
     }
   }
+}
+
+// Fits w x h pixels into dw x dh (no larger in either dimension), on two
+// threads when there is much to do.
+void BoxFit(const SharedMemory& from, int32_t w, int32_t h, SharedMemory& to, int32_t dw, int32_t dh) {
+  std::vector<int32_t> left(static_cast<size_t>(dw) + 1);
+  for (int32_t x = 0; x <= dw; ++x) left[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<long long>(x) * w / dw);
+  const int32_t half = dh / 2;
+  if (static_cast<long long>(w) * h < 4'000'000 || half == 0) {
+    BoxFitRows(from, w, h, to, dw, dh, left, 0, dh);
+    return;
+  }
+  std::thread other([&] { BoxFitRows(from, w, h, to, dw, dh, left, half, dh); });
+  BoxFitRows(from, w, h, to, dw, dh, left, 0, half);
+  other.join();
 }
 
 }  // namespace
@@ -66,8 +81,7 @@ HostBitmap::HostBitmap(const Pixels& size, SharedMemory pixels)
 }
 
 void HostBitmap::MakeFull() {
-  const bool own = stored_.storedWidth == width_ && stored_.storedHeight == height_ && changed_;
-  if (own || width_ == 0 || height_ == 0) return;
+  if (own_ || width_ == 0 || height_ == 0) return;
   SharedMemory full = SharedMemory::Create(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   if (!full.Valid() || full.Data() == nullptr) {
     throw BitmapError("Not enough memory for a bitmap of " + std::to_string(width_) + " x " +
@@ -90,7 +104,7 @@ void HostBitmap::MakeFull() {
   }
   pixels_ = std::move(full);
   stored_ = Pixels{width_, height_, width_, height_};
-  changed_ = true;
+  own_ = true;
 }
 
 void HostBitmap::SetSize(int32_t width, int32_t height) {
@@ -121,6 +135,7 @@ void HostBitmap::SetSize(int32_t width, int32_t height) {
   width_ = width;
   height_ = height;
   stored_ = Pixels{width, height, width, height};
+  own_ = true;
   changed_ = true;
   dc_ = DeviceContext{};
 }
@@ -137,22 +152,22 @@ HDC HostBitmap::Handle() {
   return &dc_;
 }
 
-SharedMemory HostBitmap::Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size) {
+int HostBitmap::Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size) {
   *size = stored_;
   const long long area = static_cast<long long>(width_) * height_;
-  const bool full = stored_.storedWidth == width_ && stored_.storedHeight == height_;
-  if (full && area > kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
+  if (own_ && area > kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
     const picture::Placement place = picture::FitPicture(width_, height_, panelWidth, panelHeight);
     if (place.width > 0 && place.height > 0 && static_cast<long long>(place.width) * place.height < area) {
-      SharedMemory fitted = SharedMemory::Create(static_cast<size_t>(place.width) * static_cast<size_t>(place.height) * 4);
-      if (fitted.Valid() && fitted.Data() != nullptr) {
-        BoxFit(pixels_, width_, height_, fitted, place.width, place.height);
+      const size_t bytes = static_cast<size_t>(place.width) * static_cast<size_t>(place.height) * 4;
+      if (fitted_.Size() != bytes) fitted_ = SharedMemory::Create(bytes);
+      if (fitted_.Valid() && fitted_.Data() != nullptr) {
+        BoxFit(pixels_, width_, height_, fitted_, place.width, place.height);
         *size = Pixels{width_, height_, place.width, place.height};
-        return fitted;
+        return fitted_.Fd();
       }
     }
   }
-  return std::move(pixels_);
+  return pixels_.Valid() ? pixels_.Fd() : -1;
 }
 
 }  // namespace picturehost

@@ -37,12 +37,15 @@ class HostBitmap {
   // The device context over the pixels, for modules to draw into.
   HDC Handle();
 
-  // Whether the size or pixels changed since the bitmap came.
+  // Whether the size or pixels changed since the bitmap came or since the
+  // last ForgetChanges.
   bool Changed() const { return changed_; }
-  // The pixels to hand back for a bitmap shown in a panel of the given size
-  // (0: not shown): the bitmap's own, or, for a large picture that is shown
-  // smaller, a copy already fitted to its place. Fills `size`.
-  SharedMemory Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size);
+  void ForgetChanges() { changed_ = false; }
+  // The descriptor of the pixels to hand back for a bitmap shown in a panel
+  // of the given size (0: not shown): the bitmap's own, or, for a large
+  // picture that is shown smaller, a copy already fitted to its place; -1
+  // when there are none. Fills `size`. The bitmap keeps the descriptor.
+  int Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size);
 
   // The largest bitmap made, in pixels, as the window's.
   static constexpr long long MaxPixels = 100000000LL;
@@ -53,6 +56,8 @@ class HostBitmap {
   int32_t height_;
   SharedMemory pixels_;    // width_ x height_, or the smaller copy below
   Pixels stored_;          // what pixels_ holds
+  bool own_ = false;       // pixels_ is ours (not the window's mapping)
+  SharedMemory fitted_;    // the last fitted copy handed back
   bool changed_ = false;
   DeviceContext dc_{};
 };

@@ -6,7 +6,9 @@
 // the channel goes.
 //
 //   picture-host <Setup's Windows path> <code page> <root folder>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "picture/HostProtocol.h"
@@ -25,15 +27,30 @@ namespace {
 
 using namespace picturehost;
 
-Channel* link = nullptr;
+Channel* channelToWindow = nullptr;
 
 void TellActivity(const std::string& modulePath) {
-  link->Send(Writer(static_cast<uint8_t>(Say::Activity)).Text(modulePath).Bytes());
+  channelToWindow->Send(Writer(static_cast<uint8_t>(Say::Activity)).Text(modulePath).Bytes());
 }
+
+// The target as the last answer left it: while the window's bitmap stays as
+// that answer made it, the next request uses this copy (the full picture,
+// where the window holds a fitted one) instead of pixels sent along.
+std::unique_ptr<HostBitmap> kept;
+int32_t keptToken = 0;
 
 ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
   ShowOutcome outcome;
-  HostBitmap target(request.target, std::move(targetPixels));
+  std::unique_ptr<HostBitmap> bitmap;
+  if (request.keptToken != 0 && request.keptToken == keptToken && kept && kept->Width() == request.target.width &&
+      kept->Height() == request.target.height) {
+    bitmap = std::move(kept);
+    bitmap->ForgetChanges();
+  } else {
+    bitmap = std::make_unique<HostBitmap>(request.target, std::move(targetPixels));
+  }
+  kept.reset();
+  HostBitmap& target = *bitmap;
   modules::SetRefusedFiles(request.refused);
   SetCurrentHostDir(request.folder);
   ImageSize image;
@@ -64,13 +81,15 @@ ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
   outcome.imageWidth = image.width;
   outcome.imageHeight = image.height;
   outcome.targetChanged = target.Changed();
-  SharedMemory handed;
+  int handed = -1;
   if (outcome.targetChanged) handed = target.Hand(request.panelWidth, request.panelHeight, &outcome.target);
-  link->Send(Encode(outcome), handed.Valid() ? handed.Fd() : -1);
+  outcome.token = keptToken = keptToken == INT32_MAX ? 1 : keptToken + 1;
+  channelToWindow->Send(Encode(outcome), handed);
+  kept = std::move(bitmap);
   return outcome;
 }
 
-void Done() { link->Send(Writer(static_cast<uint8_t>(Say::Done)).Bytes()); }
+void Done() { channelToWindow->Send(Writer(static_cast<uint8_t>(Say::Done)).Bytes()); }
 
 }  // namespace
 
@@ -82,7 +101,7 @@ int main(int argc, char** argv) {
   WinRoot::Reset();
 
   Channel channel(3);
-  link = &channel;
+  channelToWindow = &channel;
   modules::SetActivityWatcher(TellActivity);
 
   for (;;) {

@@ -17,6 +17,13 @@ std::set<const TBitmap*>& LiveBitmaps() {
   return live;
 }
 
+// Versions are unique across all bitmaps of the process, so a bitmap made
+// where another one was never passes for it.
+unsigned long long NextVersion() {
+  static unsigned long long last = 0;
+  return ++last;
+}
+
 }  // namespace
 
 // ---- TCanvas ----
@@ -58,7 +65,7 @@ void TCanvas::StretchDraw(const TRect& rect, TBitmap* graphic) {
 
 // ---- TBitmap ----
 
-TBitmap::TBitmap() : image_(std::make_unique<QImage>()) { LiveBitmaps().insert(this); }
+TBitmap::TBitmap() : image_(std::make_unique<QImage>()), version_(NextVersion()) { LiveBitmaps().insert(this); }
 
 TBitmap::~TBitmap() { LiveBitmaps().erase(this); }
 
@@ -158,6 +165,7 @@ void TBitmap::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TBitmap::Changed() {
+  version_ = NextVersion();
   if (onChange_ != nullptr) onChange_(onChangeContext_);
 }
 

@@ -72,6 +72,9 @@ class TBitmap {
   const QImage& Image() const;
   // Called after the pixels changed (repaints the image control that shows it).
   void Changed();
+  // A number that changes with every change of size or pixels, never the
+  // same for two bitmaps.
+  unsigned long long Version() const { return version_; }
   void SetOnChange(void (*callback)(void*), void* context);
 
   // The largest bitmap made, in pixels.
@@ -84,6 +87,7 @@ class TBitmap {
   std::unique_ptr<QImage> image_;
   int width_ = 0;
   int height_ = 0;
+  unsigned long long version_ = 0;
   TCanvas canvas_{this};
   void (*onChange_)(void*) = nullptr;
   void* onChangeContext_ = nullptr;

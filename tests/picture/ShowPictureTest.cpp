@@ -4,6 +4,10 @@
 // come to through the real library, the real GIF plug-in and the bitmap class.
 #include <gtest/gtest.h>
 
+#include <turbojpeg.h>
+
+#include <QImage>
+#include <algorithm>
 #include <ctime>
 
 #include "picture/Weekday.h"
@@ -435,6 +439,56 @@ TEST_F(FormResizeTest, EnglishNamesAskForThePlainBaseName) {
   form.FormResize(nullptr);
   EXPECT_EQ(form.Image1->Width(), 20);
   EXPECT_EQ(form.Image1->Height(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A large picture comes back already fitted to its place: the target keeps
+// the picture's own size, Image1 is placed as for any picture, and the pixels
+// that stand for it are what Qt's smooth scaling of the whole picture gives,
+// to within rounding: drawn 1:1 into Image1, they look as the whole picture
+// drawn scaled would.
+TEST_F(ShowPictureTest, ALargePictureArrivesFittedToItsPlace) {
+  installer_.AddRealLibrary();
+  const std::string jpeg = MakeJpeg(2400, 1800);
+  WriteBoth("Large.jpg", jpeg);
+  TFrameForm& form = MakeForm();
+
+  form.ShowPicture("Large.jpg");
+
+  ASSERT_EQ(Target(form)->Width(), 2400);
+  ASSERT_EQ(Target(form)->Height(), 1800);
+  EXPECT_EQ(Of(form.Image1), (Bounds{29, 8, 526, 395}));
+  ASSERT_EQ(Target(form)->StoredWidth(), 526);
+  ASSERT_EQ(Target(form)->StoredHeight(), 395);
+
+  QImage whole(2400, 1800, QImage::Format_RGB32);
+  tjhandle tj = tjInitDecompress();
+  ASSERT_EQ(tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), whole.bits(), 2400,
+                          static_cast<int>(whole.bytesPerLine()), 1800, TJPF_BGRX, 0),
+            0);
+  tjDestroy(tj);
+  const QImage scaled = whole.scaled(526, 395, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  long long total = 0;
+  int worst = 0;
+  for (int y = 0; y < 395; ++y)
+    for (int x = 0; x < 526; ++x) {
+      const QRgb a = Target(form)->Image().pixel(x, y);
+      const QRgb b = scaled.pixel(x, y);
+      for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+        total += d < 0 ? -d : d;
+        worst = std::max(worst, d < 0 ? -d : d);
+      }
+    }
+  EXPECT_LE(static_cast<double>(total) / (526.0 * 395.0 * 3.0), 1.0);
+  EXPECT_LE(worst, 8);
+
+  // Shown again at the same size, the host's own copy serves: the same pixels.
+  const QImage first = Target(form)->Image().copy();
+  form.ShowPicture("Large.jpg");
+  EXPECT_TRUE(Target(form)->Image() == first);
 }
 
 }  // namespace
