@@ -65,6 +65,26 @@ std::unique_ptr<uint8_t[]> ReadWhole(int fd, size_t* size) {
   return data;
 }
 
+// Turns the decoder's CMYK pixels (C, M, Y, K bytes) into blue, green, red
+// and opaque alpha, in place. Adobe files store the inks inverted.
+void CmykToBgra(uint8_t* pixels, size_t count, bool inverted) {
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* p = pixels + i * 4;
+    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    // Here each value is the share of light left (255: no ink).
+    p[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    p[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    p[2] = static_cast<uint8_t>((c * k + 127) / 255);
+    p[3] = 0xFF;
+  }
+}
+
 // Decoding succeeded, or ended with no more than a warning (for instance a
 // picture cut short, whose missing part stays grey, as viewers show it).
 bool Decoded(int result, void* tj) { return result == 0 || tjGetErrorCode(tj) == TJERR_WARNING; }
@@ -110,9 +130,16 @@ int32_t ImgKitFileLoad(const char* fileName, const char* /*option1*/, const char
 
   std::shared_ptr<imgkit::Image> image = imgkit::NewImage(width, height);
   if (!image) return 0;
+  // Four-colour pictures are decoded as CMYK (the decoder turns YCCK into
+  // CMYK) and then turned into the same picture as any other.
+  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
   rc = tjDecompress2(tj.get(), data.get(), size, reinterpret_cast<unsigned char*>(image->pixels.get()),
-                     width, width * 4, height, TJPF_BGRA, TJFLAG_FASTDCT);
+                     width, width * 4, height, cmyk ? TJPF_CMYK : TJPF_BGRA, TJFLAG_FASTDCT);
   if (!Decoded(rc, tj.get())) return 0;
+  if (cmyk) {
+    CmykToBgra(reinterpret_cast<uint8_t*>(image->pixels.get()),
+               static_cast<size_t>(width) * static_cast<size_t>(height), header.adobe);
+  }
   data.reset();
   return imgkit::StoreImage(std::move(image));
 }

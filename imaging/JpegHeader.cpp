@@ -73,8 +73,9 @@ bool KeepSegment(uint8_t marker) {
   return marker != 0xFE;
 }
 
-// Collects SOI and the kept segments up to and including the first SOS.
-bool CollectHeader(FileBytes& file, std::vector<uint8_t>* kept) {
+// Collects SOI and the kept segments up to and including the first SOS;
+// notes whether an Adobe segment is among them.
+bool CollectHeader(FileBytes& file, std::vector<uint8_t>* kept, bool* adobe) {
   uint8_t b0 = 0, b1 = 0;
   if (!file.Byte(0, &b0) || !file.Byte(1, &b1) || b0 != 0xFF || b1 != 0xD8) return false;
   kept->assign({0xFF, 0xD8});
@@ -100,6 +101,11 @@ bool CollectHeader(FileBytes& file, std::vector<uint8_t>* kept) {
     if (length < 2 || pos + length > file.Size()) return false;
     if (KeepSegment(marker)) {
       if (kept->size() + 2 + static_cast<size_t>(length) > kMaxKeptBytes) return false;
+      if (marker == 0xEE && adobe != nullptr && length >= 7) {
+        const std::vector<uint8_t> tag = {'A', 'd', 'o', 'b', 'e'};
+        std::vector<uint8_t> seen;
+        if (file.Append(pos + 2, 5, &seen) && seen == tag) *adobe = true;
+      }
       kept->push_back(0xFF);
       kept->push_back(marker);
       if (!file.Append(pos, length, kept)) return false;
@@ -117,8 +123,9 @@ bool ReadJpegHeader(int fd, JpegHeader* header) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 4) return false;
   FileBytes file(fd, st.st_size);
   std::vector<uint8_t> kept;
+  bool adobe = false;
   try {
-    if (!CollectHeader(file, &kept)) return false;
+    if (!CollectHeader(file, &kept, &adobe)) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -135,6 +142,7 @@ bool ReadJpegHeader(int fd, JpegHeader* header) {
   header->width = width;
   header->height = height;
   header->colorspace = colorspace;
+  header->adobe = adobe;
   header->fileSize = st.st_size;
   return true;
 }

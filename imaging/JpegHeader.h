@@ -10,6 +10,9 @@ struct JpegHeader {
   int width = 0;
   int height = 0;
   int colorspace = 0;  // a TJCS_* value
+  // An Adobe segment is present: its CMYK (and YCCK) values are stored
+  // inverted, 0 meaning full ink, as Adobe's programs write them.
+  bool adobe = false;
   int64_t fileSize = 0;
 };
 

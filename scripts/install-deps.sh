@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libgif-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -2,8 +2,11 @@
 #include <QEventLoop>
 
 #include "Dialogs.h"
+#include "DisplayCheck.h"
 #include "FontConfiguration.h"
+#include "KeepPainting.h"
 #include "Forms.h"
+#include "platform/system/CopyProgress.h"
 #include "platform/system/Files.h"
 #include "platform/text/DateTime.h"
 
@@ -16,6 +19,8 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
   // The date formatter's weekday names are read once, at start.
   LoadDayNames();
+  // A long copy lets the window paint between its pieces.
+  copyprogress::SetListener(&gui::CopyMadeProgress);
   if (QCoreApplication::instance() != nullptr) {
     fontconfiguration::Load(false);
     return;
@@ -25,7 +30,10 @@ void TApplication::Initialize() {
   static int argc = 1;
   static char name[] = "Setup";
   static char* argv[] = {name, nullptr};
-  ownApp_ = std::make_unique<QApplication>(argc, argv);
+  {
+    display::ExitClearlyWithoutDisplay guard;
+    ownApp_ = std::make_unique<QApplication>(argc, argv);
+  }
   // The message loop ends when the main form closes, not with its last window.
   QApplication::setQuitOnLastWindowClosed(false);
   fontconfiguration::WaitUntilLoaded();

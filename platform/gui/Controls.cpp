@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Forms.h"
+#include "KeepPainting.h"
 #include "QtText.h"
 #include "Widgets.h"
 
@@ -200,7 +201,11 @@ TPanel::TPanel(TControl* parent, AnsiString name)
 void TPanel::SetCaption(const AnsiString& text) {
   caption_ = text;
   widget_->update();
+  if (!widget_->isVisible()) return;
   widget_->repaint();
+  // A handler that sets a status text is busy: let the rest of the window
+  // paint too (a box that just closed leaves a hole), but take no input.
+  gui::PaintPendingDiscardingInput();
 }
 
 void TPanel::SetBevels(TBevelCut inner, TBevelCut outer) {
@@ -271,7 +276,10 @@ AnsiString TEdit::Text() const {
 
 void TEdit::SetText(const AnsiString& text) {
   text_ = text;
-  static_cast<QLineEdit*>(widget_)->setText(ToQString(text));
+  auto* edit = static_cast<QLineEdit*>(widget_);
+  edit->setText(ToQString(text));
+  // A folder is read from its drive on: show the beginning of a long text.
+  edit->setCursorPosition(0);
 }
 
 // ---- TImage ----

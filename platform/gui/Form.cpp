@@ -7,6 +7,7 @@
 #include "QtText.h"
 #include "Resources.h"
 #include "Widgets.h"
+#include "X11Window.h"
 #include "XpmImage.h"
 
 TForm::TForm(AnsiString name) : TControl(new FormWindow(this), nullptr, std::move(name)) {}
@@ -28,12 +29,22 @@ void TForm::SetCaption(const AnsiString& text) {
 
 namespace {
 
+bool HasWindowManager() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith("wayland")) return true;  // the compositor manages every window
+  return platform == "xcb" && x11::WindowManagerRunning();
+}
+
 void ShowInState(QWidget* window, TWindowState state) {
   switch (state) {
     case wsMaximized:
-      // Fill the work area ourselves too: without a window manager (a bare X
-      // server) the maximised state alone changes nothing.
-      if (QScreen* screen = QGuiApplication::primaryScreen()) window->setGeometry(screen->availableGeometry());
+      // Without a window manager (a bare X server, the offscreen platform)
+      // the maximised state alone changes nothing: fill the work area
+      // ourselves. A window manager maximises the window and keeps the
+      // restored size and place for later.
+      if (!HasWindowManager()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) window->setGeometry(screen->availableGeometry());
+      }
       window->showMaximized();
       break;
     case wsMinimized: window->showMinimized(); break;
@@ -59,6 +70,10 @@ void ApplyWindowFlags(QWidget* window, bool borderIcons) {
   } else {
     // A title bar without system menu and without any button.
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The toolkit says this through the window functions only, which many
+    // window managers read as "draw every button"; say it with the
+    // decorations too.
+    x11::TitleBarWithoutButtons(window);
   }
   if (visible) window->show();
 }
@@ -99,6 +114,7 @@ void TForm::Show() {
   CreateWindow();
   closed_ = false;
   ShowInState(widget_, windowState_);
+  if (!borderIcons_) x11::TitleBarWithoutButtons(widget_);
 }
 
 void TForm::Close() {

@@ -1,19 +1,20 @@
-// The real boxes: QMessageBox and Qt's own folder dialog.
+// The real boxes: QMessageBox and our folder browser.
 #include <QApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
+#include "BoxText.h"
 #include "Dialogs.h"
+#include "FolderBrowser.h"
 #include "QtText.h"
-#include "platform/system/Paths.h"
 
 namespace {
 
-// A message box that places itself in the middle of the screen once it has
-// its final size.
+// A message box that keeps itself in the middle of the screen, frame
+// included: once it has its final size, and again when the window manager
+// has put its frame around it (the frame is unknown before the box is shown).
 class CentredMessageBox : public QMessageBox {
  public:
   explicit CentredMessageBox(QWidget* parent) : QMessageBox(parent) {}
@@ -21,12 +22,31 @@ class CentredMessageBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    Centre();
   }
+  bool event(QEvent* event) override {
+    const bool done = QMessageBox::event(event);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible() && !centring_ &&
+        FrameMargins() != usedMargins_) {
+      Centre();
+    }
+    return done;
+  }
+
+ private:
+  QMargins FrameMargins() const { return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins(); }
+  void Centre() {
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    centring_ = true;
+    usedMargins_ = FrameMargins();
+    QRect frame = geometry().marginsAdded(usedMargins_);
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+    centring_ = false;
+  }
+  QMargins usedMargins_;
+  bool centring_ = false;
 };
 
 QMessageBox::Icon ToQtIcon(BoxIcon icon) {
@@ -53,10 +73,13 @@ class QtHost : public DialogHost {
  public:
   int ShowBox(const BoxRequest& request) override {
     CentredMessageBox box(OwnerWindow(nullptr));
+    box.setFont(boxtext::BoxFont());
     box.setIcon(ToQtIcon(request.icon));
     box.setWindowTitle(ToQString(request.title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(ToQString(request.text));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    box.setText(boxtext::Wrap(ToQString(request.text), box.font(), boxtext::MaxLineWidth(screenWidth)));
     std::vector<QPushButton*> made;
     // One role for all keeps the buttons in the order they are made.
     for (const AnsiString& caption : request.buttons) {
@@ -78,16 +101,7 @@ class QtHost : public DialogHost {
   }
 
   std::optional<AnsiString> BrowseForFolder(const AnsiString& title, void* owner) override {
-    QFileDialog dialog(OwnerWindow(owner), ToQString(title));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return AnsiString();
-    const QByteArray host = QFile::encodeName(chosen.first());
-    return paths::ToWindows(std::string_view(host.constData(), static_cast<size_t>(host.size())));
+    return folderbrowser::Browse(OwnerWindow(owner), title);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/system/CopyProgress.h"
 #include "platform/system/Errors.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
@@ -89,6 +90,7 @@ DWORD CopyContents(int in, int out, const Disturbance& disturb, long long& writt
     if (n < 0) return sys::ErrorFromErrno(errno);
     if (n == 0) return ERROR_SUCCESS;
     written += n;
+    copyprogress::Advance(n);
   }
 }
 

@@ -1,7 +1,8 @@
 // The real Qt boxes: icon, title, buttons in order, default and escape
-// buttons, place on the screen, and the answers of Enter, Escape and closing.
+// buttons, place on the screen, font, wrapped text, and the answers of Enter,
+// Escape and closing.
 #include <QApplication>
-#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -15,7 +16,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
-#include "tests/support/TempRoot.h"
 
 namespace {
 
@@ -159,31 +159,42 @@ TEST_F(QtPlainBoxes, TheErrorBoxHasTheStopIcon) {
   EXPECT_EQ(seen.buttons, std::vector<QString>{"OK"});
 }
 
-TEST(QtFolderBrowser, AnswersTheChosenFolderInWindowsFormOrNothing) {
-  TempRoot root;
-  root.MakeFolder("C:\\Pick");
-  const QString host = QString::fromStdString(root.Host("C:\\Pick"));
-  QString title;
-  bool ownDialog = false, dirsOnly = false, directories = false;
-  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-    title = dialog->windowTitle();
-    ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
-    dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
-    directories = dialog->fileMode() == QFileDialog::Directory;
-    dialog->setDirectory(host);
-    dialog->selectFile(host);
-    QMetaObject::invokeMethod(dialog, "accept");
-  });
-  const auto chosen = QtDialogHost().BrowseForFolder("フォルダを選択して下さい。", nullptr);
-  EXPECT_EQ(title, "フォルダを選択して下さい。");
-  EXPECT_TRUE(ownDialog);
-  EXPECT_TRUE(dirsOnly);
-  EXPECT_TRUE(directories);
-  ASSERT_TRUE(chosen.has_value());
-  EXPECT_EQ(*chosen, "C:\\Pick");
-
-  WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-  EXPECT_FALSE(QtDialogHost().BrowseForFolder("t", nullptr).has_value());
+TEST(QtBoxes, LongFoldersAreWrappedInsideTheScreenInTheInterfaceFont) {
+  // A destination of 245 bytes without blanks, as in the creation question,
+  // and a 300-byte one in the failure message.
+  const std::string longFolder = "C:\\" + std::string(241, 'L');
+  const std::vector<std::string> texts = {
+      longFolder + " はありません。\nこのフォルダーを新しく作成しますか？",
+      "C:\\" + std::string(296, 'M') + " を作成出来ません。",
+  };
+  for (const std::string& text : texts) {
+    QString shown, family;
+    bool wraps = true;
+    QRect frame, screen, label;
+    int widest = 0;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      shown = box->text();
+      family = box->font().family();
+      frame = box->frameGeometry();
+      screen = box->screen()->availableGeometry();
+      auto* textLabel = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(textLabel, nullptr);
+      wraps = textLabel->wordWrap();
+      label = textLabel->contentsRect();
+      const QFontMetrics metrics(textLabel->font());
+      for (const QString& line : shown.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageDlg(text, mtConfirmation, {mbYes, mbNo}, 0);
+    // Every character is shown, in lines that fit the label, in a box that
+    // fits the screen.
+    EXPECT_EQ(QString(shown).remove('\n'), QString::fromStdString(text).remove('\n'));
+    EXPECT_GT(shown.count('\n'), 2);
+    EXPECT_FALSE(wraps);
+    EXPECT_LE(widest, label.width());
+    EXPECT_TRUE(screen.contains(frame)) << frame.width() << "x" << frame.height();
+    EXPECT_EQ(family, "IPAPGothic");
+  }
 }
 
 }  // namespace
