@@ -2,7 +2,10 @@
 // files and many small plug-ins) against `cp` of the same files into a fresh
 // folder, in the same run, alternating, and prints the medians, their ratio
 // (goal: 1.05 or less), the CPU time each took, and the peak memory. On a
-// loaded machine the wall times scatter; the CPU times much less.
+// loaded machine the wall times scatter; the CPU times much less. Then the
+// same copy once from a source slowed to 20 MB/s: the longest time the
+// window went without a repaint (goal 100 ms or less), against the same copy
+// whose pieces do not let it paint.
 //
 //   copy_bench [repetitions]
 //
@@ -15,6 +18,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +33,8 @@
 #include "platform/gui/Dialogs.h"
 #include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/KeepPainting.h"
+#include "platform/system/CopyProgress.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Root.h"
@@ -136,6 +143,33 @@ void Discard(const fs::path& dest) {
   sync();
 }
 
+// Notes when the window paints.
+class PaintClock : public QObject {
+ public:
+  explicit PaintClock(QWidget* window) { window->installEventFilter(this); }
+  std::vector<Clock::time_point> at;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) at.push_back(Clock::now());
+    return false;
+  }
+};
+
+// The longest time in milliseconds between two paints within [from, to].
+double LongestGap(const std::vector<Clock::time_point>& paints, Clock::time_point from, Clock::time_point to) {
+  double longest = 0;
+  Clock::time_point last = from;
+  for (const Clock::time_point& t : paints) {
+    if (t < from || t > to) continue;
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(t - last).count());
+    last = t;
+  }
+  return std::max(longest, std::chrono::duration<double, std::milli>(to - last).count());
+}
+
+TFrameForm* g_form = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +182,8 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
   picturehost::SetProgram(PICTURE_HOST_PATH);
+  // As Setup does: the copy lets the window paint between its pieces.
+  Application->Initialize();
   NoBoxes noBoxes;
   SetDialogHost(&noBoxes);
 
@@ -169,6 +205,9 @@ int main(int argc, char** argv) {
   SetExecutablePathForTesting(paths::ToWindows(dist.string()) + "\\Setup.exe");
   Application->CreateForm(FrameForm);
   TFrameForm* form = FrameForm;
+  // The window is on the screen while the files are copied, as in a real run.
+  form->Show();
+  QApplication::processEvents();
   const size_t plugins = files.size() - 12 - 7;
   if (form->PluginCount != static_cast<int32_t>(plugins)) {
     std::fprintf(stderr, "the plug-in list holds %d files, not %zu\n", form->PluginCount, plugins);
@@ -222,6 +261,38 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The same copy from a medium of 20 MB/s, with the whole window damaged
+  // after every piece (as when another window is dragged over it): the
+  // longest time without a repaint, against the same copy whose pieces do
+  // not let the window paint (only the status line's changes do).
+  g_form = form;
+  PaintClock paints(form->Widget());
+  copyprogress::SetSlowMediumForTesting(20'000'000);
+  double gaps[2] = {0, 0};
+  double slowMs[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool painting = pass == 0;
+    copyprogress::SetListener(painting ? copyprogress::Listener([] {
+      g_form->Widget()->update();
+      gui::CopyMadeProgress();
+    })
+                                       : copyprogress::Listener([] { g_form->Widget()->update(); }));
+    const fs::path dest = next(painting ? "slow" : "slow-reference");
+    MakeTree(dest);
+    const auto t0 = Clock::now();
+    const bool ok = copyOurs(dest);
+    const auto t1 = Clock::now();
+    if (!ok) {
+      std::fprintf(stderr, "the slowed copy failed\n");
+      return 1;
+    }
+    gaps[pass] = LongestGap(paints.at, t0, t1);
+    slowMs[pass] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    Discard(dest);
+  }
+  copyprogress::SetSlowMediumForTesting(0);
+  copyprogress::SetListener(&gui::CopyMadeProgress);
+
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   const double ours = Median(oursMs);
@@ -231,6 +302,9 @@ int main(int argc, char** argv) {
   std::printf("  CopyProductFiles: median %.1f ms (CPU %.1f ms)\n", ours, Median(oursCpu));
   std::printf("  cp --preserve=timestamps: median %.1f ms (CPU %.1f ms)\n", cp, Median(cpCpu));
   std::printf("  ratio %.3f (goal 1.05 or less); CPU time ratio %.3f\n", ours / cp, Median(oursCpu) / Median(cpCpu));
+  std::printf("  from a 20 MB/s medium (%.0f ms): longest time without a repaint %.0f ms (goal 100 ms or less);\n"
+              "    without painting between pieces (%.0f ms): %.0f ms; gap ratio %.3f\n",
+              slowMs[0], gaps[0], slowMs[1], gaps[1], gaps[0] / gaps[1]);
   std::printf("  peak memory of this process %.1f MiB\n", static_cast<double>(self.ru_maxrss) / 1024.0);
   if (noBoxes.shown != 0) std::printf("  warning: %d boxes were shown\n", noBoxes.shown);
 

@@ -2,13 +2,16 @@
 // the desktop through the computer to every drive of the root and its
 // folders, and choosing or cancelling with the keyboard alone.
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <vector>
 

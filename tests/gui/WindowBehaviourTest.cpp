@@ -44,7 +44,7 @@ struct Window {
     button.setGeometry(0, 150, 100, 30);
     QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
     top.show();
-    QTest::qWaitForWindowExposed(&top);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&top));
     QApplication::processEvents();
   }
   QWidget top;
