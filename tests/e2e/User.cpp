@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/text/Text.h"
+#include "platform/gui/BoxText.h"
 #include "setup_window/Frame.h"
 
 namespace {
@@ -117,6 +119,12 @@ void User::Poll() {
     SeenBox seen;
     seen.title = box->windowTitle().toStdString();
     seen.text = box->text().toStdString();
+    // A box wraps long lines to fit the screen: shown exactly as the
+    // scripted text wrapped that way counts as the scripted text.
+    const QScreen* screen = box->screen();
+    const QString wrapped = boxtext::Wrap(QString::fromStdString(step.text), box->font(),
+                                          boxtext::MaxLineWidth(screen->availableGeometry().width()));
+    if (box->text() == wrapped) seen.text = step.text;
     for (QAbstractButton* b : ButtonsLeftToRight(box)) seen.buttons.push_back(b->text().toStdString());
     if (box->defaultButton() != nullptr) seen.defaultButton = box->defaultButton()->text().toStdString();
     if (box->escapeButton() != nullptr) seen.escapeButton = box->escapeButton()->text().toStdString();
