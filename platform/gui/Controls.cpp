@@ -204,8 +204,9 @@ void TPanel::SetCaption(const AnsiString& text) {
   if (!widget_->isVisible()) return;
   widget_->repaint();
   // A handler that sets a status text is busy: let the rest of the window
-  // paint too (a box that just closed leaves a hole), but take no input.
-  gui::PaintPendingDiscardingInput();
+  // paint too (a box that just closed leaves a hole), but take no input;
+  // not again within a few milliseconds, when many small files follow.
+  gui::StatusChanged();
 }
 
 void TPanel::SetBevels(TBevelCut inner, TBevelCut outer) {

@@ -135,7 +135,8 @@ class TPanel : public TControl {
   // Exactly the text last written.
   const AnsiString& Caption() const { return caption_; }
   // Stores the text and repaints the panel at once, so that it shows even
-  // while the handler that set it is still running.
+  // while the handler that set it is still running; the rest of the window
+  // paints too (at most every few milliseconds), taking no input.
   void SetCaption(const AnsiString& text);
   TBevelCut BevelInner() const { return bevelInner_; }
   TBevelCut BevelOuter() const { return bevelOuter_; }

@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
 // Pauses between two rounds during a copy: well below the 100 ms after which
 // a window looks stuck.
 constexpr auto kCopyRound = std::chrono::milliseconds(25);
+// Status texts of many small files in a row are painted together.
+constexpr auto kStatusRound = std::chrono::milliseconds(15);
 Clock::time_point g_lastRound{};
 bool g_inRound = false;
 
@@ -58,6 +60,11 @@ void PaintPendingDiscardingInput() {
   app->removeEventFilter(&discarder);
   g_lastRound = Clock::now();
   g_inRound = false;
+}
+
+void StatusChanged() {
+  if (Clock::now() - g_lastRound < kStatusRound) return;
+  PaintPendingDiscardingInput();
 }
 
 void CopyMadeProgress() {

@@ -11,6 +11,10 @@ namespace gui {
 // discarded, as a window that is busy would never have seen them.
 void PaintPendingDiscardingInput();
 
+// Called when the status line changed: does the above unless it was done
+// within the last few milliseconds.
+void StatusChanged();
+
 // Called between the pieces of a long copy: does the above at most every
 // few tens of milliseconds.
 void CopyMadeProgress();

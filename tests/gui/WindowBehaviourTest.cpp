@@ -125,6 +125,7 @@ class ShownForm : public ::testing::Test {
 };
 
 TEST_F(ShownForm, TheStatusLineRepaintsTheWholeWindow) {
+  QTest::qWait(30);  // status texts in quick succession are painted together
   PaintCounter counter(form->Panel1->Widget());
   form->Panel1->Widget()->update();  // as a box that just closed leaves a hole there
   form->Panel5->SetCaption("コピーしています。");
