@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the three benchmarks and runs them, each against its reference
+# Builds the benchmarks and runs them, each against its reference
 # measured in the same run: CopyProductFiles against cp, ShowPicture against
 # libjpeg-turbo alone, the setup window's first frame against a minimal Qt
 # window's, the window process's peak memory with a 100-megapixel picture
-# against the sample picture. Prints each figure as a ratio with the peak
-# memory, then a summary.
+# against the sample picture, the two registry keys against parsing the
+# whole hive. Prints each figure as a ratio with the peak memory, then a
+# summary.
 #
 #   bench/run.sh            uses ./build (configured here when missing)
 #   BUILD=build-x bench/run.sh
@@ -19,7 +20,7 @@ export QT_QPA_PLATFORM=offscreen
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja >/dev/null
 fi
-cmake --build "$build" -j2 --target copy_bench picture_bench startup_bench window_memory_bench
+cmake --build "$build" -j2 --target copy_bench picture_bench startup_bench window_memory_bench hive_bench
 
 out=$(mktemp -d /tmp/bench-run-XXXXXX)
 trap 'rm -rf "$out"' EXIT
@@ -37,6 +38,7 @@ run copy "$build/bench/copy_bench" "$reps"
 run picture "$build/bench/picture_bench" "$build/imaging" "$reps"
 run startup "$build/bench/startup_bench" "$build/dist" "$reps"
 run memory "$build/bench/window_memory_bench" "$build/dist"
+run hive "$build/bench/hive_bench" "$reps"
 end=$(date +%s)
 
 ratio() { grep -o 'ratio [0-9.]*' "$out/$1" | head -1 | cut -d' ' -f2; }
@@ -48,3 +50,4 @@ printf '  %-44s ratio %-6s %s\n' \
   "first frame: Setup / minimal window (goal 1.5)" "$(ratio startup)" \
   "$(grep -o 'peak memory [0-9]* MB' "$out/startup" | tr '\n' ' ' | sed 's/peak memory /Setup /; s/ peak memory / MB, minimal /; s/ MB MB/ MB/')" \
   "window memory: 100 MP picture / sample (goal 1.5)" "$(ratio memory)" ""
+printf '  %-44s %s\n' "registry: two keys of a Wine-sized hive" "$(grep -o 'the two keys in [0-9.]* ms' "$out/hive" | head -1)"

@@ -24,9 +24,11 @@ namespace {
 // Largest JPEG file that is read whole for decoding.
 constexpr int64_t kMaxFileBytes = 1ll << 30;
 
+// Opened without waiting: a pipe or a device is then refused by ReadWhole,
+// which takes regular files only.
 class OpenFile {
  public:
-  explicit OpenFile(const char* name) : fd_(name ? open(name, O_RDONLY | O_CLOEXEC) : -1) {}
+  explicit OpenFile(const char* name) : fd_(name ? open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1) {}
   ~OpenFile() {
     if (fd_ >= 0) close(fd_);
   }

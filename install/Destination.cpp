@@ -49,7 +49,32 @@ bool FitsFolderTree(const AnsiString& dest) {
   return dest.find('\0') == AnsiString::npos && dest.size() + std::strlen("\\System") < MAX_PATH;
 }
 
+// Where the last level of a folder path starts: the byte after its last
+// separator at position 5 or later (whole characters only), or 0 when every
+// separator lies in the first four bytes.
+size_t LastLevelStart(const AnsiString& path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+    if (path[i] == '\\' && i >= 4) start = i + 1;
+  }
+  return start;
+}
+
 }  // namespace
+
+// DEST's last level must be made by this run: the levels above it are made
+// as needed, then DEST itself with one call that fails when any entry of that
+// name exists by then (a folder, a file or a link that appeared while the
+// question was open).
+TFrameForm::Made TFrameForm::MakeOwnFolder(const AnsiString& dest) {
+  AnsiString work = dest;
+  if (LastCharIsBackslash(work)) work.pop_back();
+  if (work.size() + 1 < 5) return Made::Failed;  // a drive root or less: no level to make
+  const size_t start = LastLevelStart(work);
+  if (start > 0 && !ForceFolders(work.substr(0, start - 1))) return Made::Failed;
+  if (CreateDirectoryA(work.c_str(), nullptr) != 0) return Made::Created;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? Made::Taken : Made::Failed;
+}
 
 bool TFrameForm::PrepareDestination(const AnsiString& dest) {
   if (!FitsFolderTree(dest)) {
@@ -71,7 +96,13 @@ bool TFrameForm::PrepareDestination(const AnsiString& dest) {
 
   const AnsiString system = dest + "\\System";
   const AnsiString temp = dest + "\\Temp";
-  if (ForceFolders(dest)) {
+  const Made made = MakeOwnFolder(dest);
+  if (made == Made::Taken) {
+    // Another program took the name while the question was open.
+    MessageDlg(dest + TX(" はすでに他で使用されています。\nインストールを中止します。"), mtConfirmation, {mbOK}, 0);
+    return false;
+  }
+  if (made == Made::Created) {
     if (!ForceFolders(system)) {
       RemoveFolder(dest);
     } else if (!ForceFolders(temp)) {

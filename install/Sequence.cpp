@@ -4,6 +4,7 @@
 // status texts between them and the questions and messages that tie them.
 #include "platform/gui/Dialogs.h"
 #include "platform/process/Spawn.h"
+#include "platform/system/Interrupt.h"
 #include "platform/text/FixedText.h"
 #include "setup_window/Frame.h"
 #include "setup_window/WorkingFolder.h"
@@ -17,7 +18,16 @@ void TFrameForm::Button1Click(void* /*sender*/) {
 
   Panel5->SetCaption(TX("プログラムファイルをコピーしています。==> "));
   bool copied = false;
-  WithInstallerFolder([&] { copied = CopyProductFiles(); });
+  {
+    // An ending signal during the copy stops it between two chunks; the file
+    // in progress is removed and the program ends without another box.
+    interrupt::InterruptScope endings;
+    WithInstallerFolder([&] { copied = CopyProductFiles(); });
+  }
+  if (interrupt::Interrupted() != 0) {
+    Close();
+    return;
+  }
   if (!copied) {
     Panel5->SetCaption(TX("プログラムファイルのコピーに失敗しました。"));
     ShowMessage(TX("プログラムファイルのコピーに失敗しました。セットアップを中止します。"));

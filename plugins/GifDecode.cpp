@@ -2,6 +2,7 @@
 #include "plugins/GifDecode.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -111,8 +112,15 @@ int32_t DrawImage(GifFileType* gif, const Canvas& canvas, int transparent,
 int32_t Open(const char* fileName, intptr_t offset, GifFileType** gif) {
   *gif = nullptr;
   if (fileName == nullptr || offset < 0) return SPI_FILE_READ_ERROR;
-  int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  // Regular files only, opened without waiting on a pipe or a device.
+  int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return SPI_FILE_READ_ERROR;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return SPI_FILE_READ_ERROR;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (offset > 0 && lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
     close(fd);
     return SPI_FILE_READ_ERROR;

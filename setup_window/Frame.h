@@ -51,6 +51,9 @@ class TFrameForm : public TForm {
   // Installation.
   bool PrepareDestination(const AnsiString& dest);
   bool ForceFolders(const AnsiString& path);
+  // Makes DEST's last level, which must not exist by then.
+  enum class Made { Created, Taken, Failed };
+  Made MakeOwnFolder(const AnsiString& dest);
   bool CopyProductFiles();
   bool MakeDesktopShortcut();
   int32_t CreateShellLink(const AnsiString& target, const AnsiString& linkPath, const AnsiString& description);

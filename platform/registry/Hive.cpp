@@ -2,7 +2,12 @@
 
 #include "platform/text/Text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -332,18 +337,106 @@ class Parser {
 
 Hive Hive::Parse(std::string_view text) { return Parser(text).Run(); }
 
-Hive Hive::Load(const std::string& hostPath) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(hostPath.c_str(), "rb"), &std::fclose);
-  if (!file) return Hive{};
-  std::string bytes;
-  std::vector<char> chunk(64 * 1024);
-  while (bytes.size() < kMaxFileBytes) {
-    const std::size_t want = std::min(chunk.size(), kMaxFileBytes - bytes.size());
-    const std::size_t got = std::fread(chunk.data(), 1, want, file.get());
-    bytes.append(chunk.data(), got);
-    if (got < want) break;
+namespace {
+
+// A regular file opened for reading without waiting on a pipe or device; -1
+// for anything else.
+int OpenRegular(const std::string& hostPath) {
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+// Reads the file in chunks, at most kMaxFileBytes in all, handing each
+// complete line (without its '\n') to `line`; the last line may lack its
+// '\n'. `keepWhole` says whether the line now being read must be kept whole;
+// any other line is cut at kMaxLineBytes.
+template <class LineFn, class KeepFn>
+void ForEachLine(int fd, LineFn&& line, KeepFn&& keepWhole) {
+  std::vector<char> chunk(256 * 1024);
+  std::string pending;
+  std::size_t total = 0;
+  while (total < Hive::kMaxFileBytes) {
+    const std::size_t want = std::min(chunk.size(), Hive::kMaxFileBytes - total);
+    const ssize_t got = ::read(fd, chunk.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+    std::string_view data(chunk.data(), static_cast<std::size_t>(got));
+    while (!data.empty()) {
+      const std::size_t end = data.find('\n');
+      std::string_view piece = data.substr(0, end);
+      if (pending.size() < Hive::kMaxLineBytes || keepWhole()) {
+        const std::size_t room = keepWhole() ? piece.size() : Hive::kMaxLineBytes - pending.size();
+        pending.append(piece.substr(0, std::min(room, piece.size())));
+      }
+      if (end == std::string_view::npos) break;
+      line(std::string_view(pending));
+      pending.clear();
+      data.remove_prefix(end + 1);
+    }
+  }
+  if (!pending.empty()) line(std::string_view(pending));
+}
+
+}  // namespace
+
+Hive Hive::Load(const std::string& hostPath) {
+  const int fd = OpenRegular(hostPath);
+  if (fd < 0) return Hive{};
+  std::string bytes;
+  ForEachLine(
+      fd, [&](std::string_view line) { (bytes += line) += '\n'; }, [] { return true; });
+  ::close(fd);
   return Parse(bytes);
+}
+
+std::optional<Key> Hive::LoadKey(const std::string& hostPath, std::string_view path) {
+  const std::string wanted = NormaliseKeyPath(path);
+  const int fd = OpenRegular(hostPath);
+  if (fd < 0) return Hive{}.FindKey(path);
+  bool first = true;
+  bool header = false;
+  bool inKey = false;  // the lines now read belong to the wanted key
+  bool found = false;
+  bool hasSubKeys = false;
+  std::string section = std::string(kHeader) + "\n";
+  ForEachLine(
+      fd,
+      [&](std::string_view line) {
+        if (first) {
+          first = false;
+          if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+          header = line == kHeader;
+          return;
+        }
+        if (!header) return;
+        const std::string_view trimmed = TrimLeft(line);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+          std::size_t used = 0;
+          auto name = Unescape(trimmed.substr(1), ']', &used);
+          const std::string norm = name ? NormaliseKeyPath(*name) : std::string();
+          inKey = name && norm == wanted;
+          found = found || inKey;
+          if (name && (wanted.empty() || (norm.size() > wanted.size() && norm.compare(0, wanted.size(), wanted) == 0 &&
+                                          norm[wanted.size()] == '\\'))) {
+            hasSubKeys = true;
+          }
+          if (!inKey) return;
+        }
+        if (inKey) (section += line) += '\n';
+      },
+      [&] { return inKey; });
+  ::close(fd);
+  if (!header) return Hive{}.FindKey(path);
+  if (found) return Parse(section).FindKey(path);
+  if (hasSubKeys || wanted.empty()) return Key{};
+  return std::nullopt;
 }
 
 }  // namespace hive

@@ -60,6 +60,16 @@ class Hive {
   static Hive Load(const std::string& hostPath);
   static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
+  // The same answer as Load(hostPath).FindKey(path), read as far as that key
+  // needs: the file is scanned once in bounded chunks, and only the key's own
+  // lines are kept and parsed. Only a regular file is read (a pipe, device or
+  // socket counts as a missing file, without waiting on it). Outside the key,
+  // a line longer than kMaxLineBytes is skipped, so a key line that long is
+  // ignored like a damaged one; the key's own lines have no cap of their own
+  // beyond kMaxFileBytes.
+  static std::optional<Key> LoadKey(const std::string& hostPath, std::string_view path);
+  static constexpr std::size_t kMaxLineBytes = 1u << 20;
+
   // The key at `path` ("Software\Microsoft", components separated by single
   // backslashes; empty components ignored), compared without regard to ASCII
   // case. A key that only has sub-keys exists too: then an empty key is

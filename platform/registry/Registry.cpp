@@ -69,8 +69,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool /*canCreate*/) {
 
   const auto hostPath = HiveFile(rootKey_);
   if (!hostPath) return false;
-  const hive::Hive hive = hive::Hive::Load(*hostPath);
-  auto found = hive.FindKey(Utf8FromAnsi(path));
+  auto found = hive::Hive::LoadKey(*hostPath, Utf8FromAnsi(path));
   if (!found || WriteRefused(*hostPath)) return false;
 
   current_ = std::move(*found);

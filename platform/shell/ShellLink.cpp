@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/shell/LnkWriter.h"
 #include "platform/system/Fault.h"
@@ -46,10 +47,16 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Writes `bytes` under the temporary name, then renames it into place, so a
 // reader sees the old file or the whole new one, and a failure leaves nothing.
 HRESULT WriteReplacing(const std::string& hostPath, const std::string& bytes) {
-  const std::string temp = shell_link::TempPathFor(hostPath);
-  if (temp.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-  ::unlink(temp.c_str());  // a leftover of an earlier, interrupted save
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // A name of its own: an entry that is already there, whoever made it, is
+  // neither opened nor removed.
+  static std::atomic<unsigned> serial{0};
+  std::string temp;
+  int fd = -1;
+  do {
+    temp = shell_link::TempPathFor(hostPath, serial++);
+    if (temp.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) return FromErrno(errno);
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   int saved = errno;
@@ -152,12 +159,12 @@ IUnknown* CreateObject() {
 
 int LiveObjects() { return liveObjects.load(); }
 
-std::string TempPathFor(const std::string& hostLinkPath) {
+std::string TempPathFor(const std::string& hostLinkPath, unsigned serial) {
   const std::size_t slash = hostLinkPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : hostLinkPath.substr(0, slash + 1);
   const std::string name = hostLinkPath.substr(slash == std::string::npos ? 0 : slash + 1);
   if (name.empty()) return {};
-  return folder + "." + name + ".tmp";
+  return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
 }
 
 }  // namespace shell_link

@@ -48,7 +48,8 @@ namespace shell_link {
 IUnknown* CreateObject();
 // How many link objects are alive (tests check that Release frees them).
 int LiveObjects();
-// The host path of the temporary file a save to `hostLinkPath` writes first.
-std::string TempPathFor(const std::string& hostLinkPath);
+// The host path of a temporary file a save to `hostLinkPath` may write first:
+// unique to this process and `serial`; a save takes the first that is free.
+std::string TempPathFor(const std::string& hostLinkPath, unsigned serial);
 
 }  // namespace shell_link

@@ -1,13 +1,18 @@
-// CopyFileA. A new target is written under its own name and removed again
-// when the copy fails; an existing target is replaced through a temporary
-// file beside it and one rename, so it stays as it was when the copy fails.
-// Either way no partial target is left behind by a failed copy.
+// CopyFileA. A target appears under its name only when it is whole: a new
+// target is written as an unnamed file (or under a temporary name) and linked
+// in without replacing anything; an existing target is replaced through a
+// temporary file beside it and one rename. A copy that fails or is
+// interrupted removes what it wrote. Only regular files are copied, and only
+// as far as they reached when opened. The target is reached through the
+// folder that holds it (HeldFolders.h), in chunks of bounded size.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -15,9 +20,14 @@
 #include "platform/system/Errors.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
+#include "platform/system/HeldFolders.h"
+#include "platform/system/Interrupt.h"
 #include "platform/system/OpenFiles.h"
 
 namespace {
+
+constexpr DWORD kErrorOperationAborted = 995;
+constexpr size_t kChunk = size_t{1} << 20;
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
@@ -27,21 +37,20 @@ struct Fd {
   }
 };
 
-// A file this copy made (the new target or a temporary file beside it);
-// removed unless the copy keeps it.
-struct MadeFile {
-  std::string path;
-  Fd file;
+// A temporary file this copy named in `folder`; removed unless kept.
+struct MadeName {
+  int folder = -1;
+  std::string name;
   bool kept = false;
-  ~MadeFile() {
-    if (!path.empty() && !kept) unlink(path.c_str());
+  ~MadeName() {
+    if (!name.empty() && !kept) unlinkat(folder, name.c_str(), 0);
   }
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && interrupt::Interrupted() == 0) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
@@ -55,18 +64,26 @@ struct Disturbance {
   DWORD failError = ERROR_SUCCESS;
   long long shrinkAt = -1;  // cut the source at `sourcePath` to this many bytes
   const char* sourcePath = nullptr;
+  long long signalAt = -1;  // send `signal` to the process at this many bytes
+  int signal = SIGTERM;
 };
 
-// Copies `in` to `out` in the kernel where it can, else through a buffer, up
-// to the end of `in`. Returns ERROR_SUCCESS or the error that ended the copy;
-// `written` counts the bytes copied.
-DWORD CopyContents(int in, int out, const Disturbance& disturb, long long& written) {
+// Copies `size` bytes of `in` to `out`, in the kernel where it can, else
+// through a buffer, one bounded chunk at a time. Returns ERROR_SUCCESS or the
+// error that ended the copy; `written` counts the bytes copied.
+DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, long long& written) {
   bool inKernel = true;
   std::vector<char> buffer;
   written = 0;
   while (true) {
-    size_t want = size_t{1} << 20;
-    for (long long stop : {disturb.failAfter, disturb.shrinkAt}) {
+    if (disturb.signalAt >= 0 && written >= disturb.signalAt) {
+      disturb.signalAt = -1;
+      raise(disturb.signal);
+    }
+    if (interrupt::Interrupted() != 0) return kErrorOperationAborted;
+    if (written >= size) return ERROR_SUCCESS;
+    size_t want = static_cast<size_t>(std::min<long long>(kChunk, size - written));
+    for (long long stop : {disturb.failAfter, disturb.shrinkAt, disturb.signalAt}) {
       if (stop >= 0 && written < stop) want = std::min<size_t>(want, static_cast<size_t>(stop - written));
     }
     if (disturb.failAfter >= 0 && written >= disturb.failAfter) return disturb.failError;
@@ -88,82 +105,103 @@ DWORD CopyContents(int in, int out, const Disturbance& disturb, long long& writt
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return sys::ErrorFromErrno(errno);
-    if (n == 0) return ERROR_SUCCESS;
+    // A source that ends early was cut while it was read (another program is
+    // writing it): its copy would be a truncated file reported as whole.
+    if (n == 0) return ERROR_HANDLE_EOF;
     written += n;
     copyprogress::Advance(n);
   }
 }
 
-std::string TempPathBeside(const std::string& target) {
-  size_t slash = target.find_last_of('/');
-  std::string name = target.substr(slash + 1);
-  if (name.size() > 200) name = "corvalen-copy";
-  return target.substr(0, slash + 1) + "." + name + ".XXXXXX";
-}
-
-// Puts the finished temporary file in the target's place.
-DWORD Publish(const std::string& temp, const std::string& target, bool failIfExists) {
-  if (!failIfExists) return rename(temp.c_str(), target.c_str()) == 0 ? ERROR_SUCCESS : sys::ErrorFromErrno(errno);
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return ERROR_SUCCESS;
-  if (errno != EINVAL) return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
-  // A file system without RENAME_NOREPLACE: link() refuses an existing name too.
-  if (link(temp.c_str(), target.c_str()) != 0) return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
-  unlink(temp.c_str());
-  return ERROR_SUCCESS;
-}
-
-// Copies the open source into the open target and gives the target the
-// source's times.
-DWORD Fill(int in, int out, const struct stat& source, const Disturbance& disturb) {
-  fchmod(out, source.st_mode & 0777);
+// Fills the open target from the open source, gives it the source's mode and
+// times, and closes it.
+DWORD FillAndClose(int in, Fd& out, const struct stat& source, Disturbance& disturb) {
+  fchmod(out.fd, source.st_mode & 0777);
   long long written = 0;
-  DWORD error = CopyContents(in, out, disturb, written);
+  DWORD error = CopyContents(in, out.fd, source.st_size, disturb, written);
   if (error != ERROR_SUCCESS) return error;
-  // A source that ends early was cut while it was read (another program is
-  // writing it): its copy would be a truncated file reported as whole.
-  if (written < source.st_size) return ERROR_HANDLE_EOF;
   const timespec times[2] = {source.st_atim, source.st_mtim};
-  if (futimens(out, times) != 0) return sys::ErrorFromErrno(errno);
-  return ERROR_SUCCESS;
-}
-
-// Fills `file` from the open source and closes it.
-DWORD FillAndClose(int in, MadeFile& file, const struct stat& source, const Disturbance& disturb) {
-  const DWORD error = Fill(in, file.file.fd, source, disturb);
-  if (error != ERROR_SUCCESS) return error;
-  const int fd = file.file.fd;
-  file.file.fd = -1;
+  if (futimens(out.fd, times) != 0) return sys::ErrorFromErrno(errno);
+  const int fd = out.fd;
+  out.fd = -1;
   return close(fd) == 0 ? ERROR_SUCCESS : sys::ErrorFromErrno(errno);
 }
 
-// Writes a target that did not exist under its own name; removes it again
-// when the copy fails. ERROR_ALREADY_EXISTS: another program made the name
-// in the meantime, and nothing was written.
-DWORD CopyToNewFile(int in, const struct stat& source, const std::string& target, const Disturbance& disturb) {
-  MadeFile made;
-  made.file.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-  if (made.file.fd < 0) {
-    return errno == EEXIST ? ERROR_ALREADY_EXISTS : sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+// A fresh temporary name beside the target, opened for writing.
+int OpenTemporary(int folder, const std::string& leaf, MadeName& made) {
+  static std::atomic<unsigned> counter{0};
+  const std::string base = "." + (leaf.size() > 200 ? std::string("corvalen-copy") : leaf) + "." +
+                           std::to_string(getpid()) + ".";
+  while (true) {
+    std::string name = base + std::to_string(counter++);
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      made = {folder, name, false};
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
-  made.path = target;
-  const DWORD error = FillAndClose(in, made, source, disturb);
-  made.kept = error == ERROR_SUCCESS;
-  return error;
 }
 
-// Replaces `target` (or makes it) through a temporary file beside it.
-DWORD CopyThroughTemporary(int in, const struct stat& source, const std::string& target, bool failIfExists,
-                           const Disturbance& disturb) {
-  MadeFile temp;
-  std::string pattern = TempPathBeside(target);
-  temp.file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (temp.file.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-  temp.path = pattern;
-  DWORD error = FillAndClose(in, temp, source, disturb);
-  if (error != ERROR_SUCCESS) return error;
-  error = Publish(temp.path, target, failIfExists);
-  if (error != ERROR_SUCCESS) return error;
+// Gives the unnamed file `fd` the name `leaf` in `folder`; fails with EEXIST
+// when the name is taken.
+int LinkUnnamed(int fd, int folder, const std::string& leaf) {
+  if (linkat(fd, "", folder, leaf.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return -1;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), folder, leaf.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Puts the whole temporary file in the target's place: with `replace`, over
+// whatever is there; else only when the name is free (ERROR_FILE_EXISTS).
+DWORD Publish(MadeName& temp, const std::string& leaf, bool replace) {
+  int rc = replace ? renameat(temp.folder, temp.name.c_str(), temp.folder, leaf.c_str())
+                   : renameat2(temp.folder, temp.name.c_str(), temp.folder, leaf.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && !replace && errno == EINVAL) {
+    // A file system without RENAME_NOREPLACE: link() refuses an existing name too.
+    rc = linkat(temp.folder, temp.name.c_str(), temp.folder, leaf.c_str(), 0);
+  }
+  if (rc != 0) return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
+  if (!replace) unlinkat(temp.folder, temp.name.c_str(), 0);
   temp.kept = true;
+  return ERROR_SUCCESS;
+}
+
+// Copies into a new file under `leaf`, never replacing an entry that is there
+// by the time the copy is whole: ERROR_FILE_EXISTS then.
+DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::string& leaf, Disturbance& disturb) {
+  Fd out{openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
+  if (out.fd >= 0) {
+    // An unnamed file: nothing of it is left whatever ends the copy.
+    Fd linkable{fcntl(out.fd, F_DUPFD_CLOEXEC, 0)};
+    DWORD error = FillAndClose(in, out, source, disturb);
+    if (error != ERROR_SUCCESS) return error;
+    if (LinkUnnamed(linkable.fd, folder, leaf) == 0) return ERROR_SUCCESS;
+    return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
+  }
+  MadeName temp;
+  out.fd = OpenTemporary(folder, leaf, temp);
+  if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+  DWORD error = FillAndClose(in, out, source, disturb);
+  return error != ERROR_SUCCESS ? error : Publish(temp, leaf, false);
+}
+
+// Replaces the entry `leaf` through a temporary file beside it.
+DWORD CopyReplacing(int in, const struct stat& source, int folder, const std::string& leaf, Disturbance& disturb) {
+  MadeName temp;
+  Fd out{OpenTemporary(folder, leaf, temp)};
+  if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+  DWORD error = FillAndClose(in, out, source, disturb);
+  return error != ERROR_SUCCESS ? error : Publish(temp, leaf, true);
+}
+
+// Opens a source that is a regular file, without waiting on a pipe or device.
+DWORD OpenSource(const std::string& host, Fd& in, struct stat& st) {
+  in.fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (in.fd < 0) return errno == ENOENT ? sys::MissingError(host) : sys::ErrorFromErrno(errno);
+  if (fstat(in.fd, &st) != 0) return sys::ErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  fcntl(in.fd, F_SETFL, fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
   return ERROR_SUCCESS;
 }
 
@@ -173,39 +211,42 @@ BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists) {
   std::string faultPath = std::string(source != nullptr ? source : "") + "\n" + (target != nullptr ? target : "");
   Disturbance disturb;
   if (auto rule = fault::Check("CopyFileA", faultPath)) {
-    if (rule->failAfterBytes < 0 && rule->shrinkSourceAt < 0) return sys::Fail(rule->error);
+    if (rule->failAfterBytes < 0 && rule->shrinkSourceAt < 0 && rule->signalAtBytes < 0) return sys::Fail(rule->error);
     disturb.failAfter = rule->failAfterBytes;
     disturb.failError = rule->error;
     disturb.shrinkAt = rule->shrinkSourceAt;
+    disturb.signalAt = rule->signalAtBytes;
+    disturb.signal = rule->signal;
   }
   DWORD error = ERROR_SUCCESS;
   auto from = paths::Resolve(source != nullptr ? source : "", &error);
   if (!from) return sys::Fail(error);
   auto to = paths::Resolve(target != nullptr ? target : "", &error);
   if (!to) return sys::Fail(error);
+  if (to->isDriveRoot) return sys::Fail(ERROR_ACCESS_DENIED);
   disturb.sourcePath = from->host.c_str();
 
-  Fd in{open(from->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
-  if (in.fd < 0) return sys::Fail(errno == ENOENT ? sys::MissingError(from->host) : sys::ErrorFromErrno(errno));
+  Fd in;
   struct stat st;
-  if (fstat(in.fd, &st) != 0) return sys::Fail(sys::ErrorFromErrno(errno));
-  if (S_ISDIR(st.st_mode)) return sys::Fail(ERROR_ACCESS_DENIED);
+  if ((error = OpenSource(from->host, in, st)) != ERROR_SUCCESS) return sys::Fail(error);
   if (openfiles::HeldExclusively(st.st_dev, st.st_ino)) return sys::Fail(ERROR_SHARING_VIOLATION);
+
+  std::string leaf;
+  Fd folder{held::OpenParent(to->host, leaf, error)};
+  if (folder.fd < 0) return sys::Fail(error);
   struct stat existing;
-  if (lstat(to->host.c_str(), &existing) == 0) {
-    if (failIfExists) return sys::Fail(ERROR_FILE_EXISTS);
-    if (S_ISDIR(existing.st_mode) || to->isDriveRoot) return sys::Fail(ERROR_ACCESS_DENIED);
-    if (openfiles::HeldExclusively(existing.st_dev, existing.st_ino)) return sys::Fail(ERROR_SHARING_VIOLATION);
-  } else if (errno == ENOENT && !to->isDriveRoot) {
-    error = CopyToNewFile(in.fd, st, to->host, disturb);
-    if (error == ERROR_SUCCESS) return CORVALEN_TRUE;
-    if (error != ERROR_ALREADY_EXISTS) return sys::Fail(error);
+  if (fstatat(folder.fd, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return sys::Fail(sys::ErrorFromErrno(errno));
+    error = CopyToNewFile(in.fd, st, folder.fd, leaf, disturb);
+    if (error != ERROR_FILE_EXISTS) return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
     if (failIfExists) return sys::Fail(ERROR_FILE_EXISTS);
     // Someone else made the target meanwhile: replace it as any existing one.
-    if (lstat(to->host.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return sys::Fail(ERROR_ACCESS_DENIED);
+    if (fstatat(folder.fd, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return sys::Fail(ERROR_ACCESS_DENIED);
+    if (lseek(in.fd, 0, SEEK_SET) != 0) return sys::Fail(sys::ErrorFromErrno(errno));
   }
-
-  error = CopyThroughTemporary(in.fd, st, to->host, failIfExists != CORVALEN_FALSE, disturb);
-  if (error != ERROR_SUCCESS) return sys::Fail(error);
-  return CORVALEN_TRUE;
+  if (failIfExists) return sys::Fail(ERROR_FILE_EXISTS);
+  if (S_ISDIR(existing.st_mode)) return sys::Fail(ERROR_ACCESS_DENIED);
+  if (openfiles::HeldExclusively(existing.st_dev, existing.st_ino)) return sys::Fail(ERROR_SHARING_VIOLATION);
+  error = CopyReplacing(in.fd, st, folder.fd, leaf, disturb);
+  return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
 }

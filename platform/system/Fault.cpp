@@ -28,7 +28,7 @@ void Clear() {
 }
 
 std::optional<Rule> Check(std::string_view call, std::string_view path) {
-  std::lock_guard lock(mutex);
+  std::unique_lock lock(mutex);
   std::optional<Rule> fired;
   for (Armed& armed : rules) {
     if (armed.rule.call != call) continue;
@@ -39,6 +39,13 @@ std::optional<Rule> Check(std::string_view call, std::string_view path) {
     bool fires = armed.rule.nth == 0 || armed.seen == armed.rule.nth;
     if (fires && !fired) fired = armed.rule;
   }
+  if (!fired) return fired;
+  if (fired->action) {
+    // Run without the lock: the action may call the platform itself.
+    lock.unlock();
+    fired->action();
+  }
+  if (!fired->failCall) return std::nullopt;
   return fired;
 }
 

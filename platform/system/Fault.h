@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ struct Rule {
   // For CopyFileA only: once this many bytes are copied, the source file is
   // cut to that length, as another program writing it might do. -1: never.
   long long shrinkSourceAt = -1;
+  // For CopyFileA only: once this many bytes are copied, the process sends
+  // itself `signal`, as a user ending the program would. -1: never.
+  long long signalAtBytes = -1;
+  int signal = 15;  // SIGTERM
+  // Runs when the rule fires, before the call goes on; with `failCall` false
+  // the call then goes on as if no rule had fired (a neighbour acting while
+  // the program works).
+  std::function<void()> action = {};
+  bool failCall = true;
 };
 
 void Add(const Rule& rule);

@@ -1,5 +1,6 @@
-// FileOpen, FileSeek and FileClose over file descriptors, with the sharing
-// rule: a file opened without sharing cannot be opened again until closed.
+// FileOpen, FileSeek and FileClose over file descriptors of regular files,
+// with the sharing rule: a file opened without sharing cannot be opened again
+// until closed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,13 +54,16 @@ int FileOpen(const AnsiString& path, int mode) {
   int share = mode & kShareMask;
   bool exclusive = share == 0 || share == fmShareExclusive;
 
-  int fd = open(target->host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  // Only regular files: a pipe, device or socket is refused at once instead
+  // of blocking the open or the reads that follow.
+  int fd = open(target->host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Refuse(errno == ENOENT ? sys::MissingError(target->host) : sys::ErrorFromErrno(errno));
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return Refuse(ERROR_ACCESS_DENIED);
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::lock_guard lock(mutex);
   FileKey key{st.st_dev, st.st_ino};
   Opened& opened = byFile[key];

@@ -9,25 +9,26 @@
 #include <optional>
 
 #include "platform/system/Errors.h"
+#include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
 #include "platform/system/Paths.h"
 
+// A folder made here is made new and held (HeldFolders.h): what is later
+// made or written inside it lands in this very folder.
 BOOL CreateDirectoryA(const char* path, void* /*securityAttributes*/) {
   auto target = sys::Enter("CreateDirectoryA", path);
   if (!target) return CORVALEN_FALSE;
-  if (mkdir(target->host.c_str(), 0777) != 0) return sys::Fail(sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
-  return CORVALEN_TRUE;
+  if (target->isDriveRoot) return sys::Fail(ERROR_ALREADY_EXISTS);
+  const DWORD error = held::CreateFolder(target->host);
+  return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
 }
 
 BOOL RemoveDirectoryA(const char* path) {
   auto target = sys::Enter("RemoveDirectoryA", path);
   if (!target) return CORVALEN_FALSE;
   if (target->isDriveRoot) return sys::Fail(ERROR_ACCESS_DENIED);
-  if (rmdir(target->host.c_str()) == 0) return CORVALEN_TRUE;
-  int err = errno;
-  struct stat st;
-  if (err == ENOTDIR && lstat(target->host.c_str(), &st) == 0) return sys::Fail(sys::kErrorDirectory);
-  return sys::Fail(sys::ErrorFromErrno(err));
+  const DWORD error = held::RemoveFolder(target->host);
+  return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
 }
 
 AnsiString GetCurrentDir() {

@@ -13,6 +13,7 @@
 #include "platform/system/Errors.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
+#include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
 #include "platform/system/Names.h"
 
@@ -36,9 +37,8 @@ FILETIME ToFileTime(const timespec& ts) {
 }
 
 // Fills `data` for the host entry `host`, named `name` in the active code page.
-bool Describe(const std::string& host, const std::string& name, WIN32_FIND_DATAA* data) {
-  struct stat st;
-  if ((stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) || name.size() >= MAX_PATH) return false;
+bool Describe(const struct stat& st, const std::string& name, WIN32_FIND_DATAA* data) {
+  if (name.size() >= MAX_PATH) return false;
   std::memset(data, 0, sizeof *data);
   bool folder = S_ISDIR(st.st_mode);
   data->dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -78,11 +78,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   if (!names::HasWildcards(name)) {
     auto entry = paths::Resolve(text, &error);
     if (!entry) return Refuse(error);
+    // Seen from the folder that holds it, so a name inside a folder this
+    // process made is looked up in that very folder.
     struct stat st;
-    if (entry->isDriveRoot || lstat(entry->host.c_str(), &st) != 0) return Refuse(sys::MissingError(entry->host));
+    if (entry->isDriveRoot || !held::StatEntry(entry->host, st)) return Refuse(sys::MissingError(entry->host));
     std::string onDisk = entry->host.substr(entry->host.find_last_of('/') + 1);
     WIN32_FIND_DATAA found;
-    if (!Describe(entry->host, AnsiFromUtf8(onDisk), &found)) return Refuse(ERROR_FILE_NOT_FOUND);
+    if (!Describe(st, AnsiFromUtf8(onDisk), &found)) return Refuse(ERROR_FILE_NOT_FOUND);
     search->entries.push_back(found);
   } else {
     std::string plain;
@@ -96,8 +98,10 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     while (dirent* entry = readdir(dir)) {
       std::string_view onDisk = entry->d_name;
       if (onDisk == "." || onDisk == ".." || !names::MatchPattern(wanted, onDisk)) continue;
+      const std::string host = hostfs::Join(folder->host, onDisk);
+      struct stat st;
       WIN32_FIND_DATAA found;
-      if (Describe(hostfs::Join(folder->host, onDisk), AnsiFromUtf8(onDisk), &found)) {
+      if ((stat(host.c_str(), &st) == 0 || lstat(host.c_str(), &st) == 0) && Describe(st, AnsiFromUtf8(onDisk), &found)) {
         search->entries.push_back(found);
       }
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -11,9 +12,19 @@
 
 namespace {
 
+// A text as the hive format quotes it, so that it reads back unchanged: '\\'
+// and '"' escaped, control bytes (a line break in a folder name among them)
+// as four-digit \x escapes, which no following character can extend.
 std::string RegEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%04x", byte);
+      out += escaped;
+      continue;
+    }
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }

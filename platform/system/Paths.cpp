@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -91,6 +92,10 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
 
   char drive;
   std::vector<std::string> parts;
+  // Host names of the leading parts that come from the current folder, taken
+  // as the kernel gives them: its Windows form may not hold them exactly (a
+  // name outside the code page), so they never go through it.
+  std::vector<std::string> hostParts;
   std::string_view rest = winPath;
   if (StartsWithDrive(winPath)) {
     drive = Upper(winPath[0]);
@@ -104,6 +109,17 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
     drive = cwd[0];
     if (!names::IsSeparatorAt(winPath, 0)) {
       parts = names::Split(std::string_view(cwd).substr(2));
+      const auto& drives = WinRoot::Instance().Drives();
+      auto mapped = drives.find(drive);
+      if (mapped == drives.end()) return Failed(error, ERROR_INVALID_DRIVE);
+      std::string below = current.substr(std::min(current.size(), mapped->second.size()));
+      for (size_t at = 0; at < below.size();) {
+        size_t end = below.find('/', at);
+        if (end == std::string::npos) end = below.size();
+        if (end > at) hostParts.push_back(below.substr(at, end - at));
+        at = end + 1;
+      }
+      if (hostParts.size() != parts.size()) hostParts.clear();  // cannot happen; fall back to the names
     } else if (winPath.size() >= 2 && names::IsSeparatorAt(winPath, 1)) {
       return Failed(error, ERROR_PATH_NOT_FOUND);  // no network paths
     }
@@ -112,6 +128,7 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
     if (part == ".") continue;
     if (part == "..") {
       if (parts.empty()) return Failed(error, ERROR_PATH_NOT_FOUND);
+      if (hostParts.size() == parts.size()) hostParts.pop_back();
       parts.pop_back();
       continue;
     }
@@ -130,8 +147,12 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
   if (mapped == drives.end()) return Failed(error, ERROR_INVALID_DRIVE);
   out.host = mapped->second;
   bool exists = true;
-  for (const std::string& part : parts) {
-    std::string name = Utf8FromAnsi(part);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i < hostParts.size()) {
+      out.host = hostfs::Join(out.host, hostParts[i]);
+      continue;
+    }
+    std::string name = Utf8FromAnsi(parts[i]);
     if (exists) {
       auto match = MatchInFolder(out.host, name);
       exists = match.has_value();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
 
 namespace {
@@ -43,7 +44,10 @@ WinRoot& WinRoot::Instance() {
   return *root;
 }
 
-void WinRoot::Reset() { Slot().reset(); }
+void WinRoot::Reset() {
+  Slot().reset();
+  held::ForgetAll();
+}
 
 WinRoot::WinRoot(std::string hostPath) : hostPath_(std::move(hostPath)) { ReloadDrives(); }
 

@@ -19,6 +19,8 @@ void Walk(const fs::path& folder, const std::string& prefix, Snapshot& shot) {
     } else if (fs::is_directory(status)) {
       shot[rel] = "folder";
       Walk(entry.path(), rel + "/", shot);
+    } else if (!fs::is_regular_file(status)) {
+      shot[rel] = "special";  // a pipe, socket or device is never opened
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream contents;

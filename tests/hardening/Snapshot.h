@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Relative '/'-separated path -> "folder", "file:<contents>" or "link:<target>".
+// Relative '/'-separated path -> "folder", "file:<contents>", "link:<target>"
+// or "special" (a pipe, socket or device).
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot TakeSnapshot(const std::string& hostFolder);

@@ -37,6 +37,7 @@ std::vector<std::string> CopyOrder() {
 
 int RecordingHost::ShowBox(const BoxRequest& request) {
   statuses.push_back(status != nullptr ? status->Caption() : AnsiString("<no status line>"));
+  if (onBox) onBox(request);
   return ScriptedDialogHost::ShowBox(request);
 }
 

@@ -39,6 +39,8 @@ class RecordingHost : public ScriptedDialogHost {
   int ShowBox(const BoxRequest& request) override;
   TPanel* status = nullptr;
   std::vector<AnsiString> statuses;
+  // Runs while each box is open (another program acting meanwhile).
+  std::function<void(const BoxRequest&)> onBox;
 };
 
 // "C:\xxx...\yyy..." of exactly `length` bytes, in levels of at most 41 bytes.

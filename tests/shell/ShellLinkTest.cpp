@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -131,16 +132,20 @@ TEST_F(ShellLinkTest, TheLocalPathIsInTheActiveCodePage) {
   EXPECT_EQ(parsed->localBasePath, target);  // the Shift-JIS bytes themselves
 }
 
-TEST_F(ShellLinkTest, ALeftoverTemporaryFileIsReplacedAndRemoved) {
+// Files with the names a save might use (another program's, or a name this
+// process would try first) are neither opened nor removed.
+TEST_F(ShellLinkTest, ForeignTemporaryNamesAreLeftAlone) {
   const std::string host = root_->Host(kLink);
-  const std::string temp = shell_link::TempPathFor(host);
-  { std::ofstream(temp) << "left over by an interrupted save"; }
+  const std::string desktop = root_->Host(kDesktop);
+  const std::vector<std::string> foreign = {desktop + "/.Corvalen Version 2.20.lnk.tmp",
+                                            shell_link::TempPathFor(host, 0), shell_link::TempPathFor(host, 1)};
+  for (const std::string& path : foreign) std::ofstream(path) << "not ours";
   ASSERT_EQ(WriteLink(kTarget, kLink, ""), S_OK);
-  EXPECT_NE(access(host.c_str(), F_OK), -1);
-  EXPECT_EQ(access(temp.c_str(), F_OK), -1);
+  for (const std::string& path : foreign) EXPECT_EQ(ReadHostFile(path), "not ours") << path;
   auto parsed = lnk::LnkReader::Parse(ReadHostFile(host));
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(parsed->localBasePath, kTarget);
+  for (const std::string& path : foreign) std::remove(path.c_str());
 
   // Saving again replaces the link whole.
   ASSERT_EQ(WriteLink("D:\\Other\\Corvan.exe", kLink, ""), S_OK);

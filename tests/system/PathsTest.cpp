@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Root.h"
 #include "tests/support/TempRoot.h"
@@ -180,6 +182,38 @@ TEST_F(PathsTest, Cp932NamesAreUtf8OnTheHostAndTheirSecondBytesNoSeparators) {
   EXPECT_EQ(paths::ToHost("C:\\" + sofuto + "\\" + hyo), c + "/ソフト/表");
   EXPECT_EQ(paths::ToHost("C:\\" + po), c + "/ポ");
   EXPECT_EQ(paths::ToWindows(c + "/ソフト/表"), "C:\\" + sofuto + "\\" + hyo);
+}
+
+}  // namespace
+
+namespace {
+
+// A current folder whose host name has characters outside CP932: relative
+// names resolve against the real folder under either code page, so files
+// beside the installer are found, read and copied.
+TEST_F(PathsTest, RelativeNamesResolveInACurrentFolderOutsideTheCodePage) {
+  for (CodePage page : {CodePage::Utf8, CodePage::Cp932}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    CodePageScope scope(page);
+    const std::string folder = c + "/\xC3\xBC-jos\xC3\xA9/dist";  // "ü-josé"
+    fs::create_directories(folder);
+    std::ofstream(folder + "/Kx.txt") << "sample";
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    auto resolved = paths::Resolve("Kx.txt");
+    ASSERT_TRUE(resolved.has_value());
+    EXPECT_EQ(resolved->host, folder + "/Kx.txt");
+    auto up = paths::Resolve("..\\dist\\Kx.txt");
+    ASSERT_TRUE(up.has_value());
+    EXPECT_EQ(up->host, folder + "/Kx.txt");
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA("Kx.txt", &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_TRUE(CopyFileA("Kx.txt", "C:\\copied.txt", false));
+    EXPECT_EQ(root.ReadFile("C:\\copied.txt"), "sample");
+    fs::remove(root.Host("C:\\copied.txt"));
+    ASSERT_EQ(chdir(c.c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The ending signals noted inside an InterruptScope.
+#include "platform/system/Interrupt.h"
+
+#include <csignal>
+
+namespace interrupt {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile std::sig_atomic_t noted = 0;
+int depth = 0;
+struct sigaction previous[3];
+
+// Only a flag is set here: everything else happens on the thread that works.
+extern "C" void Note(int signal) {
+  if (noted == 0) noted = signal;
+}
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+  if (depth++ > 0) return;
+  struct sigaction action = {};
+  action.sa_handler = Note;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call returns EINTR and sees the flag
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous[i]);
+}
+
+InterruptScope::~InterruptScope() {
+  if (--depth > 0) return;
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+}
+
+int Interrupted() { return noted; }
+
+int ExitStatus(int code) { return noted != 0 ? 128 + noted : code; }
+
+void ResetForTesting() { noted = 0; }
+
+}  // namespace interrupt
