@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/system/CopyProgress.h"
@@ -37,8 +38,12 @@ struct Fd {
   }
 };
 
-// A temporary file this copy named in `folder`; removed unless kept.
+// A temporary file this copy named in `folder`; removed unless kept. Never
+// copied: only the one that named the file removes it.
 struct MadeName {
+  MadeName() = default;
+  MadeName(const MadeName&) = delete;
+  MadeName& operator=(const MadeName&) = delete;
   int folder = -1;
   std::string name;
   bool kept = false;
@@ -136,7 +141,8 @@ int OpenTemporary(int folder, const std::string& leaf, MadeName& made) {
     std::string name = base + std::to_string(counter++);
     int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-      made = {folder, name, false};
+      made.folder = folder;
+      made.name = std::move(name);
       return fd;
     }
     if (errno != EEXIST) return -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/system/Fault.h"
+#include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
 #include "tests/hardening/InstallTexts.h"
 #include "tests/hardening/Snapshot.h"
@@ -146,7 +147,9 @@ TEST_F(IntegrityTest, DestinationSwappedBeforeItsSubfolders) {
 // the folder is told that it is in use.
 TEST_F(IntegrityTest, SecondSetupOnTheSameFolderIsRefused) {
   host_->onBox = [&, first = true](const BoxRequest&) mutable {
-    if (first) ASSERT_TRUE(CreateDirectoryA(kDest, nullptr));  // the other Setup wins
+    if (first) {
+      EXPECT_TRUE(CreateDirectoryA(kDest, nullptr));  // the other Setup wins
+    }
     first = false;
   };
   const std::vector<ExpectedBox> boxes = {Question(kDest + kCreateQuestion), Notice(kDest + kInUse)};
