@@ -352,6 +352,39 @@ int OpenRegular(const std::string& hostPath) {
   return fd;
 }
 
+enum class RawMatch { Equal, Below, Other, Unknown };
+
+// Compares a key line's raw name (after its '[') with the wanted normalised
+// path without decoding it, for the common case of a name whose only escapes
+// are doubled separators: Equal, Below (a sub-key of it), Other, or Unknown
+// when the name needs the full decoding.
+RawMatch MatchRawKey(std::string_view raw, std::string_view wanted) {
+  std::size_t w = 0;
+  std::size_t i = 0;
+  bool atStart = true;
+  while (i < raw.size()) {
+    const char c = raw[i];
+    if (c == ']') break;
+    char unit = c;
+    if (c == '\\') {
+      if (i + 1 >= raw.size() || raw[i + 1] != '\\') return RawMatch::Unknown;
+      if (atStart || (i + 2 < raw.size() && raw[i + 2] == '\\')) return RawMatch::Unknown;  // empty component
+      i += 2;
+      if (i < raw.size() && raw[i] == ']') return RawMatch::Unknown;  // trailing separator
+      if (w == wanted.size()) return wanted.empty() ? RawMatch::Unknown : RawMatch::Below;
+      if (wanted[w] != '\\') return RawMatch::Other;
+      ++w;
+      continue;
+    }
+    atStart = false;
+    if (w >= wanted.size() || LowerAscii(unit) != wanted[w]) return RawMatch::Other;
+    ++w;
+    ++i;
+  }
+  if (i >= raw.size()) return RawMatch::Unknown;  // no closing ']'
+  return w == wanted.size() ? RawMatch::Equal : RawMatch::Other;
+}
+
 // Reads the file in chunks, at most kMaxFileBytes in all, handing each
 // complete line (without its '\n') to `line`; the last line may lack its
 // '\n'. `keepWhole` says whether the line now being read must be kept whole;
@@ -370,6 +403,11 @@ void ForEachLine(int fd, LineFn&& line, KeepFn&& keepWhole) {
     std::string_view data(chunk.data(), static_cast<std::size_t>(got));
     while (!data.empty()) {
       const std::size_t end = data.find('\n');
+      if (pending.empty() && end != std::string_view::npos) {  // a whole line inside the chunk
+        line(data.substr(0, std::min(end, keepWhole() ? end : Hive::kMaxLineBytes)));
+        data.remove_prefix(end + 1);
+        continue;
+      }
       std::string_view piece = data.substr(0, end);
       if (pending.size() < Hive::kMaxLineBytes || keepWhole()) {
         const std::size_t room = keepWhole() ? piece.size() : Hive::kMaxLineBytes - pending.size();
@@ -418,6 +456,14 @@ std::optional<Key> Hive::LoadKey(const std::string& hostPath, std::string_view p
         if (!header) return;
         const std::string_view trimmed = TrimLeft(line);
         if (!trimmed.empty() && trimmed.front() == '[') {
+          const RawMatch quick = MatchRawKey(trimmed.substr(1), wanted);
+          if (quick != RawMatch::Unknown) {
+            inKey = quick == RawMatch::Equal;
+            found = found || inKey;
+            hasSubKeys = hasSubKeys || quick == RawMatch::Below;
+            if (inKey) (section += line) += '\n';
+            return;
+          }
           std::size_t used = 0;
           auto name = Unescape(trimmed.substr(1), ']', &used);
           const std::string norm = name ? NormaliseKeyPath(*name) : std::string();
