@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -144,8 +148,19 @@ void TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHei
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
   const auto host = paths::ToHost(fileName);
   if (!host) throw EInvalidGraphic("Cannot open the picture " + fileName);
-  QFile file(QFile::decodeName(QByteArray(host->data(), static_cast<qsizetype>(host->size()))));
-  if (!file.open(QIODevice::ReadOnly)) throw EInvalidGraphic("Cannot open the picture " + fileName);
+  // Opened without waiting, and read only when it is a regular file: a
+  // named pipe or a device under a picture's name would block or never end.
+  const int fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    if (fd >= 0) close(fd);
+    throw EInvalidGraphic("Cannot open the picture " + fileName);
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    close(fd);
+    throw EInvalidGraphic("Cannot open the picture " + fileName);
+  }
   char signature[2] = {0, 0};
   if (file.read(signature, 2) != 2 || signature[0] != 'B' || signature[1] != 'M' || !file.seek(0)) {
     throw EInvalidGraphic(fileName + " is not a bitmap file");

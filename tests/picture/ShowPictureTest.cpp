@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "picture/Weekday.h"
@@ -238,6 +240,20 @@ TEST_F(ShowPictureTest, WhenNothingDecodesImage1StaysAsItWas) {
     EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4})) << name;
   }
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
+}
+
+// A picture that is a named pipe, whichever way its name sends it, is
+// refused at once: nothing waits for a writer that never comes.
+TEST_F(ShowPictureTest, APictureThatIsANamedPipeShowsNothingAndNeverWaits) {
+  installer_.AddRealLibrary();
+  installer_.AddModule(GIFVIEW_PATH, "GifView.spi");
+  TFrameForm& form = MakeForm();
+  for (const char* name : {"Image3.bmp", "Image3.jpg", "Image3.gif"}) {
+    ASSERT_EQ(mkfifo(installer_.InWork(name).c_str(), 0644), 0) << name;
+    ASSERT_EQ(mkfifo(installer_.InDist(name).c_str(), 0644), 0) << name;
+    form.ShowPicture(name);
+    EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4})) << name;
+  }
 }
 
 TEST_F(ShowPictureTest, ABitmapThatCannotBeMadePassesOutOfShowPicture) {
