@@ -35,38 +35,34 @@ SharedMemory SharedMemory::Create(size_t bytes) {
   SharedMemory block;
   const int fd = memfd_create("corvalen-pixels", MFD_CLOEXEC);
   if (fd < 0) return block;
-  block.fd_ = fd;
-  if (bytes == 0) return block;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    block.Release();
+  if (bytes > 0 && ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    close(fd);
     return block;
   }
-  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (data == MAP_FAILED) {
-    block.Release();
-    return block;
-  }
-  block.data_ = static_cast<unsigned char*>(data);
-  block.size_ = bytes;
+  block.Adopt(fd, bytes, MAP_SHARED);
   return block;
 }
 
 SharedMemory SharedMemory::Map(int fd, size_t bytes) {
   SharedMemory block;
   if (fd < 0) return block;
-  block.fd_ = fd;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) < bytes) {
-    block.Release();
+    close(fd);
     return block;
   }
-  if (bytes == 0) return block;
-  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-  if (data == MAP_FAILED) {
-    block.Release();
-    return block;
-  }
-  block.data_ = static_cast<unsigned char*>(data);
-  block.size_ = bytes;
+  block.Adopt(fd, bytes, MAP_PRIVATE);
   return block;
+}
+
+void SharedMemory::Adopt(int fd, size_t bytes, int sharing) {
+  fd_ = fd;
+  if (bytes == 0) return;
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, sharing, fd, 0);
+  if (data == MAP_FAILED) {
+    Release();
+    return;
+  }
+  data_ = static_cast<unsigned char*>(data);
+  size_ = bytes;
 }

@@ -27,6 +27,9 @@ class SharedMemory {
   size_t Size() const { return size_; }
 
  private:
+  // Takes `fd` and maps its first `bytes` bytes with the given sharing; on
+  // failure the block ends up empty.
+  void Adopt(int fd, size_t bytes, int sharing);
   void Release();
   int fd_ = -1;
   unsigned char* data_ = nullptr;

@@ -85,6 +85,14 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     return 0;
   }
 
+  // A module that ended or froze the host was called at most once.
+  void ExpectNotAskedAgain(const std::string& module) {
+    if (!GetParam().endsTheHost) return;
+    int asked = 0;
+    for (const Event& e : Events()) asked += e.module == module && e.event == "call" ? 1 : 0;
+    EXPECT_LE(asked, 1) << module;
+  }
+
   void Remember() {
     if (picturehost::HostPid() != 0) hosts_.insert(picturehost::HostPid());
   }
@@ -103,11 +111,7 @@ TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
   // A plug-in that ended or froze the host was asked at most once; a resize
   // does not repeat the damage.
   form.ShowPicture("pic.gif");
-  int asked = 0;
-  for (const Event& e : Events()) asked += e.module == "Bad.spi" && e.event == "call" ? 1 : 0;
-  if (GetParam().endsTheHost) {
-    EXPECT_LE(asked, 1);
-  }
+  ExpectNotAskedAgain("Bad.spi");
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
 }
 
@@ -123,11 +127,7 @@ TEST_P(ContainmentTest, AsALibraryModule) {
   // A library module that ended or froze the host counts as missing from
   // now on.
   form.ShowPicture("pic.jpg");
-  int asked = 0;
-  for (const Event& e : Events()) asked += e.module == "ImgFile3.dll" && e.event == "call" ? 1 : 0;
-  if (GetParam().endsTheHost) {
-    EXPECT_LE(asked, 1);
-  }
+  ExpectNotAskedAgain("ImgFile3.dll");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
