@@ -9,7 +9,9 @@
 //
 // The setup child runs the program's own entry steps (Initialize, which makes
 // the application object as in Setup, CreateForm, Run) in process, counting
-// as dist/Setup, in a fresh Windows-like root.
+// as dist/Setup, in a fresh Windows-like root, with the Qt libraries, plug-ins
+// and fonts of the distribution's run-time folder when it has one (a folder
+// without it measures the start on the system's Qt and fonts).
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -103,6 +105,14 @@ Sample RunChild(const std::string& self, const std::string& kind, const std::str
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
   setenv("WINEPREFIX", prefix.c_str(), 1);  // fresh for each child: made on first use
+  // The setup child loads Qt from the distribution's run-time folder when it
+  // has one, as Setup does through its run path; the minimal window the system's.
+  const fs::path bundled = fs::path(dist) / "setup-runtime" / "lib";
+  if (kind == "setup" && fs::is_directory(bundled)) {
+    setenv("LD_LIBRARY_PATH", bundled.c_str(), 1);
+  } else {
+    unsetenv("LD_LIBRARY_PATH");
+  }
   std::vector<std::string> args = {self, "--child", kind, dist};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

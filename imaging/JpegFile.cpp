@@ -1,7 +1,6 @@
 // ImgFile3.dll: ImgKitFileType and ImgKitFileLoad for JPEG files.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "imaging/ImageStore.h"
 #include "imaging/ImgKit.h"
+#include "imaging/JpegDecoder.h"
 #include "imaging/JpegHeader.h"
 
 static_assert(sizeof(ImgKitFileInfo) == 24);
@@ -39,11 +39,6 @@ class OpenFile {
  private:
   int fd_;
 };
-
-struct TjDestroy {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjDestroy>;
 
 // The whole of a regular file, or null.
 std::unique_ptr<uint8_t[]> ReadWhole(int fd, size_t* size) {
@@ -87,10 +82,6 @@ void CmykToBgra(uint8_t* pixels, size_t count, bool inverted) {
   }
 }
 
-// Decoding succeeded, or ended with no more than a warning (for instance a
-// picture cut short, whose missing part stays grey, as viewers show it).
-bool Decoded(int result, void* tj) { return result == 0 || tjGetErrorCode(tj) == TJERR_WARNING; }
-
 }  // namespace
 
 int32_t ImgKitFileType(const char* fileName, void* info) {
@@ -104,7 +95,7 @@ int32_t ImgKitFileType(const char* fileName, void* info) {
   record.format = 1;
   record.width = header.width;
   record.height = header.height;
-  record.bitCount = header.colorspace == TJCS_GRAY ? 8 : 24;
+  record.bitCount = header.gray ? 8 : 24;
   record.fileSize = header.fileSize > INT32_MAX ? INT32_MAX : static_cast<int32_t>(header.fileSize);
   std::memcpy(info, &record, sizeof record);
   return 1;
@@ -124,23 +115,19 @@ int32_t ImgKitFileLoad(const char* fileName, const char* /*option1*/, const char
   std::unique_ptr<uint8_t[]> data = ReadWhole(file.fd(), &size);
   if (!data) return 0;
 
-  TjHandle tj(tjInitDecompress());
-  if (!tj) return 0;
-  int width = 0, height = 0, subsamp = 0, colorspace = 0;
-  int rc = tjDecompressHeader3(tj.get(), data.get(), size, &width, &height, &subsamp, &colorspace);
-  if (!Decoded(rc, tj.get()) || !imgkit::AcceptableSize(width, height)) return 0;
-
-  std::shared_ptr<imgkit::Image> image = imgkit::NewImage(width, height);
+  imgkit::JpegFrame frame;
+  if (!imgkit::DecodeJpegHeader(data.get(), size, &frame) || !imgkit::AcceptableSize(frame.width, frame.height)) {
+    return 0;
+  }
+  std::shared_ptr<imgkit::Image> image = imgkit::NewImage(frame.width, frame.height);
   if (!image) return 0;
   // Four-colour pictures are decoded as CMYK (the decoder turns YCCK into
-  // CMYK) and then turned into the same picture as any other.
-  const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
-  rc = tjDecompress2(tj.get(), data.get(), size, reinterpret_cast<unsigned char*>(image->pixels.get()),
-                     width, width * 4, height, cmyk ? TJPF_CMYK : TJPF_BGRA, TJFLAG_FASTDCT);
-  if (!Decoded(rc, tj.get())) return 0;
-  if (cmyk) {
+  // CMYK) and then turned into the same picture as any other. A picture cut
+  // short keeps what the new image held where data is missing.
+  if (!imgkit::DecodeJpeg(data.get(), size, frame, reinterpret_cast<uint8_t*>(image->pixels.get()))) return 0;
+  if (frame.cmyk) {
     CmykToBgra(reinterpret_cast<uint8_t*>(image->pixels.get()),
-               static_cast<size_t>(width) * static_cast<size_t>(height), header.adobe);
+               static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), header.adobe);
   }
   data.reset();
   return imgkit::StoreImage(std::move(image));

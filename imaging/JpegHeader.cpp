@@ -1,15 +1,16 @@
 // Part of ImgFile3.dll: finds the header markers of a JPEG file and hands a
-// copy of just those to TurboJPEG. Metadata (Exif, XMP, ICC, comments) can
+// copy of just those to the decoder. Metadata (Exif, XMP, ICC, comments) can
 // be megabytes long, so it is stepped over rather than read.
 #include "imaging/JpegHeader.h"
 
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <vector>
+
+#include "imaging/JpegDecoder.h"
 
 namespace imgkit {
 namespace {
@@ -130,18 +131,12 @@ bool ReadJpegHeader(int fd, JpegHeader* header) {
     return false;
   }
 
-  std::unique_ptr<void, int (*)(tjhandle)> tj(tjInitDecompress(), tjDestroy);
-  if (!tj) return false;
-  int width = 0, height = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(tj.get(), kept.data(), kept.size(), &width, &height, &subsamp,
-                          &colorspace) != 0 &&
-      tjGetErrorCode(tj.get()) != TJERR_WARNING) {
-    return false;
-  }
-  if (width <= 0 || height <= 0) return false;
-  header->width = width;
-  header->height = height;
-  header->colorspace = colorspace;
+  JpegFrame frame;
+  if (!DecodeJpegHeader(kept.data(), kept.size(), &frame)) return false;
+  header->width = frame.width;
+  header->height = frame.height;
+  header->gray = frame.gray;
+  header->cmyk = frame.cmyk;
   header->adobe = adobe;
   header->fileSize = st.st_size;
   return true;

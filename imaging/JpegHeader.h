@@ -9,7 +9,8 @@ namespace imgkit {
 struct JpegHeader {
   int width = 0;
   int height = 0;
-  int colorspace = 0;  // a TJCS_* value
+  bool gray = false;  // one component: grey levels
+  bool cmyk = false;  // four components: CMYK, or YCCK that decodes to CMYK
   // An Adobe segment is present: its CMYK (and YCCK) values are stored
   // inverted, 0 meaning full ink, as Adobe's programs write them.
   bool adobe = false;

@@ -13,6 +13,7 @@ packages=(
   liblnk-utils
   xvfb xauth x11-utils xdg-utils
   locales imagemagick openbox
+  patchelf qt6-wayland weston debootstrap xdotool binutils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include "BundledRuntime.h"
 #include "Dialogs.h"
 #include "DisplayCheck.h"
 #include "FontConfiguration.h"
@@ -23,8 +24,11 @@ void TApplication::Initialize() {
   copyprogress::SetListener(&gui::CopyMadeProgress);
   if (QCoreApplication::instance() != nullptr) {
     fontconfiguration::Load(false);
+    bundledruntime::RegisterFonts();
     return;
   }
+  // Qt's plug-ins come from the folder beside the program when it has one.
+  bundledruntime::UsePlugins();
   // The font configuration is read while the window system starts.
   fontconfiguration::Load(true);
   static int argc = 1;
@@ -37,6 +41,8 @@ void TApplication::Initialize() {
   // The message loop ends when the main form closes, not with its last window.
   QApplication::setQuitOnLastWindowClosed(false);
   fontconfiguration::WaitUntilLoaded();
+  // After the configuration is in place, which would otherwise drop them.
+  bundledruntime::RegisterFonts();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
