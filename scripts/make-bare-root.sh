@@ -3,7 +3,7 @@
 # (debootstrap --variant=minbase) with only what the target of a portable
 # distribution may be assumed to have: glibc, the X11 client libraries,
 # fontconfig and FreeType, plus the Japanese locale a Japanese user's desktop
-# has. No Qt, no Japanese fonts, no libjpeg, no giflib.
+# has. No Qt, no Japanese fonts, no libjpeg, no giflib, no C++ run-time.
 #   scripts/make-bare-root.sh ROOT
 # The root is made once and kept; a second call returns at once. Needs root.
 set -euo pipefail
@@ -22,7 +22,10 @@ debootstrap --variant=minbase --include=libx11-6,libxcb1,libfontconfig1,libfreet
 echo 'ja_JP.UTF-8 UTF-8' >"$root.partial/etc/locale.gen"
 chroot "$root.partial" /usr/sbin/locale-gen >>"$root.log" 2>&1
 chroot "$root.partial" /usr/bin/apt-get clean
-rm -rf "$root.partial/var/lib/apt/lists/"*
+# apt itself is the only reason minbase has the C++ run-time; a desktop need
+# not have it, so neither has this root.
+chroot "$root.partial" /usr/bin/dpkg --purge --force-depends apt libapt-pkg6.0 libstdc++6 >>"$root.log" 2>&1
+rm -rf "$root.partial/var/lib/apt/lists/"* "$root.partial/var/cache/apt"
 touch "$root.partial/.bare-root-complete"
 rm -rf "$root"
 mv "$root.partial" "$root"

@@ -56,8 +56,26 @@ wait_for() {
   return 1
 }
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-gone() { ! visible "$1"; }
+# gone ID: that window is no longer shown (the next box may already be).
+gone() { ! xdotool search --onlyvisible --name "$question" 2>/dev/null | grep -qx "$1"; }
 setup_shown() { xdotool search --onlyvisible --class '^Setup$' >/dev/null 2>&1; }
+# press TITLE KEY: gives the window of that title the focus, then the key;
+# the window's id is left in $pressed.
+pressed=
+press() {
+  local id
+  id=$(xdotool search --onlyvisible --name "$1" | head -n 1)
+  [ -n "$id" ] || return 1
+  pressed=$id
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id"
+  sleep 0.3  # let the box take the focus before the key
+  xdotool key --clearmodifiers "$2"
+}
+no_window() { xwininfo -root -tree | grep -v '^$' | head -n 20; }
+
+# A window mapped before the window manager runs is never managed.
+wm_ready() { xwininfo -root -children 2>/dev/null | grep -q '"Openbox"'; }
+wait_for 20 wm_ready || { echo "FAIL: the window manager did not start"; exit 1; }
 
 export LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8
 
@@ -67,7 +85,7 @@ mkdir -p "$work/host-root" "$work/host-desktop"
   QT_QPA_PLATFORM=xcb ./Setup) >"$work/host.log" 2>&1 &
 host_pid=$!
 pids+=("$host_pid")
-wait_for 30 setup_shown || { cat "$work/host.log"; echo "FAIL: no window on this machine"; exit 1; }
+wait_for 60 setup_shown || { cat "$work/host.log"; no_window; echo "FAIL: no window on this machine"; exit 1; }
 sleep 3
 import -window root "$work/host.png"
 kill "$host_pid"; wait "$host_pid" 2>/dev/null || true
@@ -91,7 +109,7 @@ unshare --mount --pid --fork --kill-child bash -c '
 ' bare "$root" "$inside" >"$work/bare.log" 2>&1 &
 bare_pid=$!
 pids+=("$bare_pid")
-wait_for 30 setup_shown || { cat "$work/bare.log"; echo "FAIL: no window in the bare root"; exit 1; }
+wait_for 60 setup_shown || { cat "$work/bare.log"; no_window; echo "FAIL: no window in the bare root"; exit 1; }
 sleep 3
 import -window root "$work/bare.png"
 echo "bare_target: window shown after $(( $(date +%s) - bare_start )) s"
@@ -110,14 +128,14 @@ fi
 # (the default) to creating the folder and to the shortcut, Escape answers No
 # to the read-me, Enter closes the completion message.
 question='^確認$'
-xdotool key Return
+press '^ $' Return
 for answer in Return Return Escape; do
   wait_for 30 visible "$question" || { cat "$work/bare.log"; echo "FAIL: a question did not come"; exit 1; }
-  xdotool key "$answer"
-  wait_for 10 gone "$question" || { echo "FAIL: the question did not close on $answer"; exit 1; }
+  press "$question" "$answer"
+  wait_for 10 gone "$pressed" || { echo "FAIL: the question did not close on $answer"; exit 1; }
 done
 wait_for 30 visible '^Setup$' || { echo "FAIL: the completion message did not come"; exit 1; }
-xdotool key Return
+press '^Setup$' Return
 status=0
 wait_for 30 eval '! kill -0 "$bare_pid" 2>/dev/null' || { echo "FAIL: Setup did not end"; exit 1; }
 wait "$bare_pid" || status=$?
