@@ -29,9 +29,17 @@ std::optional<std::string> Subfolder(const char* name) {
 }  // namespace
 
 std::optional<std::string> Folder() {
+  std::error_code error;
+  // Beside the running program itself, found without the drive table, so
+  // that a root without a drive for it cannot cost the program its window.
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path folder = self.parent_path() / "setup-runtime";
+    if (fs::is_directory(folder, error)) return folder.string();
+  }
+  // Else beside the program that ExeName names (a test may name another).
   const auto exe = paths::ToHost(ExecutablePath());
   if (!exe) return std::nullopt;
-  std::error_code error;
   const fs::path folder = fs::path(*exe).parent_path() / "setup-runtime";
   if (!fs::is_directory(folder, error)) return std::nullopt;
   return folder.string();

@@ -9,8 +9,8 @@
 
 namespace bundledruntime {
 
-// The host path of the run-time folder beside the running program, when it
-// is there.
+// The host path of the run-time folder beside the running program, else
+// beside the program that ExeName names, when there is one.
 std::optional<std::string> Folder();
 
 // Before the window system starts: Qt looks for its plug-ins in the run-time

@@ -65,6 +65,7 @@ TEST_F(EndingEarlyTest, AMissingProgramFileStopsTheCopy) {
   const std::string broken = root_->Host("D:\\dist");
   fs::create_directories(broken);
   for (const fs::directory_entry& entry : fs::directory_iterator(Distribution())) {
+    if (!entry.is_regular_file()) continue;  // the run-time folder is not a product file
     const std::string name = entry.path().filename().string();
     if (name != "Kxtec.txt" && name != "NOTEPAD.EXE") {
       fs::copy(entry.path(), broken + "/" + name, fs::copy_options::recursive);
