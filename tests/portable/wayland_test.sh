@@ -2,10 +2,14 @@
 # Setup under a real Wayland compositor, weston's headless back end, through
 # the Wayland plug-in of its run-time folder: its window must be created and
 # painted, as weston's own screenshot of its output shows (the window's blue
-# texts are there).
-#   wayland_test.sh DIST
+# texts are there). weston's headless back end has no input devices, so the
+# closing half runs the program's entry in the end-to-end tests' process, on
+# the distribution's Qt and Wayland plug-in, where Cancel is pressed: it must
+# close the window and return 0.
+#   wayland_test.sh DIST E2E_TESTS
 set -euo pipefail
 dist=$(realpath "$1")
+e2e_tests=$2
 work=$(mktemp -d /tmp/corvalen-wayland.XXXXXX)
 pids=()
 cleanup() {
@@ -58,3 +62,17 @@ fi
 grep -q "$dist/setup-runtime/plugins/platforms/libqwayland-generic.so" "$work/setup.log" ||
   { grep -i wayland "$work/setup.log" | head; echo "FAIL: the Wayland plug-in did not come from the distribution"; exit 1; }
 echo "wayland: Setup painted its window under weston ($painted blue pixels)"
+kill "$setup_pid"
+wait "$setup_pid" 2>/dev/null || true
+
+# Closed with Cancel, the program ends with 0.
+if ! env QT_QPA_PLATFORM=wayland QT_DEBUG_PLUGINS=1 LC_ALL=C.UTF-8 \
+    LD_LIBRARY_PATH="$dist/setup-runtime/lib" QT_PLUGIN_PATH="$dist/setup-runtime/plugins" \
+    "$e2e_tests" --gtest_filter='EndingEarlyTest.CancelAtOnceEndsWithoutAQuestion' >"$work/close.log" 2>&1; then
+  grep -v '^qt\.' "$work/close.log" | tail -n 30
+  echo "FAIL: closing the window under Wayland"; exit 1
+fi
+grep -q "\"$dist/setup-runtime/plugins/platforms/libqwayland-generic.so\" loaded library" "$work/close.log" ||
+  { echo "FAIL: the closing run did not use the distribution's Wayland plug-in"; exit 1; }
+grep -q '^\[  PASSED  \] 1 test' "$work/close.log" || { echo "FAIL: the closing run ran no test"; exit 1; }
+echo "wayland: closed with Cancel, the entry returned 0"
