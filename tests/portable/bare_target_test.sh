@@ -124,6 +124,15 @@ if ! [[ $differing =~ ^[0-9]+$ ]] || [ "$differing" -gt 400 ]; then
   echo "FAIL: the window in the bare root looks different (pictures in $root.failed)"; exit 1
 fi
 
+# The picture of the day is there: today's picture is mostly its background
+# colour, which nothing else in the window has.
+picture=$dist/Image$(date +%w).jpg
+background=$(convert "$picture" -format %c histogram:info:- | sort -rn | awk 'NR == 1' | grep -o '#[0-9A-Fa-f]\{6\}')
+shown=$(convert "$work/bare.png" -fuzz 6% -fill black +opaque "$background" -fill white -opaque "$background" \
+  -format '%[fx:round(mean*w*h)]' info:)
+echo "bare_target: $shown pixels of the picture's background $background"
+[ "$shown" -gt 2000 ] || { echo "FAIL: the picture of the day is not shown"; exit 1; }
+
 # A whole installation by keyboard: OK has the focus; Enter answers Yes
 # (the default) to creating the folder and to the shortcut, Escape answers No
 # to the read-me, Enter closes the completion message.
