@@ -29,8 +29,10 @@ void TApplication::Initialize() {
   }
   // Qt's plug-ins come from the folder beside the program when it has one.
   bundledruntime::UsePlugins();
-  // The font configuration is read while the window system starts.
-  fontconfiguration::Load(true);
+  // The font configuration is read while the window system starts, with the
+  // program's own fonts in it.
+  const auto fonts = bundledruntime::FontFolder();
+  fontconfiguration::Load(true, fonts.value_or(std::string()));
   static int argc = 1;
   static char name[] = "Setup";
   static char* argv[] = {name, nullptr};
@@ -41,8 +43,9 @@ void TApplication::Initialize() {
   // The message loop ends when the main form closes, not with its last window.
   QApplication::setQuitOnLastWindowClosed(false);
   fontconfiguration::WaitUntilLoaded();
-  // After the configuration is in place, which would otherwise drop them.
-  bundledruntime::RegisterFonts();
+  // Where fontconfig could not take them, Qt does, once the configuration is
+  // in place (replacing it would drop them).
+  if (fonts && !fontconfiguration::FontFolderAdded()) bundledruntime::RegisterFonts();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

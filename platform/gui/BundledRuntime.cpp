@@ -45,6 +45,8 @@ std::optional<std::string> Folder() {
   return folder.string();
 }
 
+std::optional<std::string> FontFolder() { return Subfolder("fonts"); }
+
 void UsePlugins() {
   const auto plugins = Subfolder("plugins");
   if (!plugins) return;
@@ -53,7 +55,7 @@ void UsePlugins() {
 
 std::vector<std::string> RegisterFonts() {
   std::vector<std::string> families;
-  const auto fonts = Subfolder("fonts");
+  const auto fonts = FontFolder();
   if (!fonts) return families;
   std::error_code error;
   std::vector<fs::path> files;

@@ -3,7 +3,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -20,12 +22,22 @@ bool HasCacheFolder(FcConfig* config) {
 // Replacing a configuration that is already in use is safe only where
 // fontconfig counts the references to it (2.13.91 on); older versions make
 // their own as usual.
-void Install() {
+// `fontFolder`: fonts of the program's own to add to the configuration,
+// through fontconfig's cache of that folder after the first start.
+std::atomic<bool> fontsAdded{false};
+
+void Install(const std::string& fontFolder) {
 #if FC_VERSION >= 21391
   FcConfig* config = Read();
   if (config == nullptr) return;  // fontconfig makes its own when first used
+  if (!fontFolder.empty() &&
+      FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(fontFolder.c_str())) == FcTrue) {
+    fontsAdded = true;
+  }
   FcConfigSetCurrent(config);
   FcConfigDestroy(config);  // the current configuration holds its own reference
+#else
+  (void)fontFolder;
 #endif
 }
 
@@ -61,19 +73,24 @@ FcConfig* Read() {
   return config;
 }
 
-void Load(bool inBackground) {
+void Load(bool inBackground, const std::string& fontFolder) {
   Loader& loader = TheLoader();
-  std::call_once(loader.done, [&loader, inBackground] {
+  std::call_once(loader.done, [&loader, inBackground, &fontFolder] {
     if (inBackground) {
       try {
-        loader.thread = std::thread(Install);
+        loader.thread = std::thread(Install, fontFolder);
         return;
       } catch (const std::system_error&) {
         // No thread to be had: read it now.
       }
     }
-    Install();
+    Install(fontFolder);
   });
+}
+
+bool FontFolderAdded() {
+  WaitUntilLoaded();
+  return fontsAdded;
 }
 
 void WaitUntilLoaded() {

@@ -102,7 +102,7 @@ unshare --mount --pid --fork --kill-child bash -c '
   mount -t proc proc "$root/proc"
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  exec chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" \
+  exec chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME="$inside" DISPLAY="$DISPLAY" \
     LANG="$LANG" LC_ALL="$LC_ALL" QT_QPA_PLATFORM=xcb \
     WINEPREFIX="$inside/root" XDG_DESKTOP_DIR="$inside/Desktop" XDG_RUNTIME_DIR="$inside" \
     /bin/sh -c "cd $inside/dist && exec ./Setup"
