@@ -11,10 +11,19 @@ root=$(realpath -m "$1")
 [ -f "$root/.bare-root-complete" ] && exit 0
 
 # The Debian mirror this machine's apt already uses for bookworm.
-mirror=$(apt-cache policy libc6 | awk '$3 == "bookworm/main" {print $2; exit}')
+mirror_of_apt() { apt-cache policy libc6 | awk '$3 == "bookworm/main" {print $2; exit}'; }
+mirror=$(mirror_of_apt)
+if [ -z "$mirror" ]; then
+  apt-get update >/dev/null  # no package lists yet
+  mirror=$(mirror_of_apt)
+fi
 [ -n "$mirror" ] || { echo "make-bare-root: apt knows no mirror of bookworm/main" >&2; exit 1; }
 
-rm -rf "$root.partial"
+# What an interrupted run left, without following a file system still mounted in it.
+if [ -e "$root.partial" ]; then
+  findmnt -rn -o TARGET | grep -F "$root.partial/" | sort -r | xargs -r umount -l
+  rm -rf --one-file-system "$root.partial"
+fi
 mkdir -p "$(dirname "$root")"
 debootstrap --variant=minbase --include=libx11-6,libxcb1,libfontconfig1,libfreetype6,locales \
   bookworm "$root.partial" "$mirror" >"$root.log" 2>&1 ||
