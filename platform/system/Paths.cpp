@@ -11,6 +11,7 @@
 #include "platform/system/HostFs.h"
 #include "platform/system/Names.h"
 #include "platform/system/Root.h"
+#include "platform/system/ShortNames.h"
 
 namespace paths {
 namespace {
@@ -22,9 +23,12 @@ bool StartsWithDrive(std::string_view path) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The entry of `folder` named `name`: exactly when it exists, else an entry
-// whose name differs only in ASCII letter case.
+// The entry of `folder` named `name`: the entry a short name stands for, else
+// the entry named exactly so, else one whose name differs only in ASCII
+// letter case. A short name goes first so that an entry made to look like one
+// cannot take the place of the folder it stands for.
 std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
+  if (auto longName = shortnames::FindInFolder(folder, name)) return longName;
   struct stat st;
   if (lstat(hostfs::Join(folder, name).c_str(), &st) == 0) return name;
   return foldernames::FindIgnoringCase(folder, name);
@@ -63,7 +67,9 @@ std::nullopt_t Failed(DWORD* error, DWORD code) {
   return std::nullopt;
 }
 
-// An absolute host path without links, "." or ".." in Windows form.
+// An absolute host path without links, "." or ".." in Windows form. A name
+// that the code page cannot hold, or that Windows refuses, reads as its short
+// name, so that the Windows path leads back to the same host path.
 AnsiString WindowsFromCanonical(const std::string& path) {
   char best = 0;
   size_t bestLength = 0;
@@ -76,12 +82,18 @@ AnsiString WindowsFromCanonical(const std::string& path) {
     }
   }
   if (best == 0) return {};
-  std::string rest = path.substr(bestLength);
-  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  for (char& c : rest) {
-    if (c == '/') c = '\\';
+  AnsiString out = std::string(1, best) + ":\\";
+  const std::string_view rest = std::string_view(path).substr(bestLength);
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find('/', at);
+    if (end == std::string_view::npos) end = rest.size();
+    if (end > at) {
+      if (out.back() != '\\') out += '\\';
+      out += shortnames::WindowsName(rest.substr(at, end - at));
+    }
+    at = end + 1;
   }
-  return std::string(1, best) + ":\\" + AnsiFromUtf8(rest);
+  return out;
 }
 
 }  // namespace
@@ -157,6 +169,10 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
       auto match = MatchInFolder(out.host, name);
       exists = match.has_value();
       if (exists) name = *match;
+    }
+    if (!exists) {
+      // A short name this process gave out for a folder that is not there.
+      if (auto remembered = shortnames::Remembered(name)) name = *remembered;
     }
     out.host = hostfs::Join(out.host, name);
   }
