@@ -29,6 +29,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // cannot take the place of the folder it stands for.
 std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
   if (auto longName = shortnames::FindInFolder(folder, name)) return longName;
+  if (shortnames::Remembered(name)) return std::nullopt;  // given out for an entry not made yet
   struct stat st;
   if (lstat(hostfs::Join(folder, name).c_str(), &st) == 0) return name;
   return foldernames::FindIgnoringCase(folder, name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Root.h"
+#include "platform/system/ShortNames.h"
 #include "tests/support/TempRoot.h"
 #include "tests/text/CodePageScope.h"
 
@@ -214,6 +216,53 @@ TEST_F(PathsTest, RelativeNamesResolveInACurrentFolderOutsideTheCodePage) {
     fs::remove(root.Host("C:\\copied.txt"));
     ASSERT_EQ(chdir(c.c_str()), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Short names stand for host names the code page cannot hold. Another
+// process (the picture host) knows none of the names this one gave out: it
+// finds the entry by reading the folder.
+TEST_F(PathsTest, AShortNameLeadsToTheEntryItStandsFor) {
+  CodePageScope cp932(CodePage::Cp932);
+  const std::string name = "\xC3\xBC-short";  // "ü-short"
+  fs::create_directories(c + "/" + name + "/inner");
+  const AnsiString shortName = shortnames::ShortNameOf(name);
+  ASSERT_TRUE(shortnames::LooksShort(shortName)) << shortName;
+  std::string lower = shortName;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName + "\\inner"), c + "/" + name + "/inner");
+  EXPECT_EQ(paths::ToHost("C:\\" + lower + "\\INNER"), c + "/" + name + "/inner");
+
+  // An entry named like the short name does not take its place; once alone,
+  // its own name reaches it.
+  fs::create_directories(c + "/" + shortName);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + name);
+  fs::remove_all(c + "/" + name);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + shortName);
+  // A name of that form that stands for nothing is a name like any other.
+  EXPECT_EQ(paths::ToHost("C:\\new~0123456789AB\\x"), c + "/new~0123456789AB/x");
+
+  // The Windows form of a path not made yet leads to it once it is made.
+  const AnsiString later = paths::ToWindows(c + "/" + name + "/later");
+  EXPECT_EQ(later, "C:\\" + shortName + "\\later");
+  EXPECT_EQ(paths::ToHost(later), c + "/" + name + "/later");
+}
+
+TEST_F(PathsTest, AShortNameThatTwoEntriesShareNamesNeither) {
+  CodePageScope cp932(CodePage::Cp932);
+  // Two names outside CP932 whose hashes agree.
+  const std::string one = "\xC3\xAA\xC3\xB9\xC3\xB2\xC3\xA7\xC3\xB4\xC3\xBB\xC3\xA9";  // "êùòçôûé"
+  const std::string two = "\xC3\xA8\xC3\xA4\xC3\xA8\xC3\xA4\xC3\xB6\xC3\xBB\xC3\xBC";  // "èäèäöûü"
+  const AnsiString shortName = shortnames::ShortNameOf(one);
+  ASSERT_EQ(shortName, shortnames::ShortNameOf(two));
+  fs::create_directories(c + "/" + one);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + one);
+  fs::create_directories(c + "/" + two);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + shortName);
+  EXPECT_FALSE(SetCurrentDir("C:\\" + shortName));
 }
 
 }  // namespace
