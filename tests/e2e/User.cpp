@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/Graphics.h"
 #include "platform/text/Text.h"
 #include "platform/gui/BoxText.h"
 #include "setup_window/Frame.h"
@@ -130,6 +131,10 @@ void User::Poll() {
     if (box->escapeButton() != nullptr) seen.escapeButton = box->escapeButton()->text().toStdString();
     // The caption as the window shows it (the platform's text in its code page).
     if (FrameForm != nullptr) seen.statusLine = Utf8FromAnsi(FrameForm->Panel5->Caption());
+    if (FrameForm != nullptr && FrameForm->Image1->Picture()->Graphic() != nullptr) {
+      seen.pictureWidth = FrameForm->Image1->Picture()->Graphic()->Width();
+      seen.pictureHeight = FrameForm->Image1->Picture()->Graphic()->Height();
+    }
     seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
     seen_.push_back(seen);
     const Press press = step.press;

@@ -54,6 +54,8 @@ struct SeenBox {
   std::string defaultButton;
   std::string escapeButton;
   std::string statusLine;  // the setup window's status line at that moment
+  int pictureWidth = 0;    // the picture decoded into Image1 by then, 0 x 0 when none
+  int pictureHeight = 0;
   bool applicationModal = false;
 };
 
