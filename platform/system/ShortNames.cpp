@@ -131,6 +131,7 @@ std::optional<std::string> FindInFolder(const std::string& folder, std::string_v
   }
   closedir(dir);
   if (ambiguous) return std::nullopt;
+  if (found) TheTable().Remember(AnsiString(name), *found);  // the next lookup needs no reading
   return found;
 }
 

@@ -29,11 +29,12 @@ bool LooksShort(std::string_view name);
 
 // The entry of the host folder `folder` that the short name `name` stands
 // for. Nothing when no entry needs a short name equal to it, or when several
-// do: a name that could mean two entries means neither.
+// do: a name that could mean two entries means neither. The entry found is
+// remembered, so the name keeps standing for it in this process.
 std::optional<std::string> FindInFolder(const std::string& folder, std::string_view name);
 
-// The host name this process last gave the short name `name`, for a path
-// whose folders do not exist (any more).
+// The host name that the short name `name` was last given to or found for in
+// this process, for a path whose folders do not exist (any more).
 std::optional<std::string> Remembered(std::string_view name);
 
 }  // namespace shortnames

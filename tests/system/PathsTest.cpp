@@ -236,12 +236,16 @@ TEST_F(PathsTest, AShortNameLeadsToTheEntryItStandsFor) {
   EXPECT_EQ(paths::ToHost("C:\\" + shortName + "\\inner"), c + "/" + name + "/inner");
   EXPECT_EQ(paths::ToHost("C:\\" + lower + "\\INNER"), c + "/" + name + "/inner");
 
-  // An entry named like the short name does not take its place; once alone,
-  // its own name reaches it.
+  // An entry named like the short name does not take its place, not even
+  // once the folder is gone: the name keeps standing for it in this process.
   fs::create_directories(c + "/" + shortName);
   EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + name);
   fs::remove_all(c + "/" + name);
-  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + shortName);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + name);
+  // Such an entry with no folder it could stand for is reached by its name.
+  const AnsiString unused = shortnames::ShortNameOf("\xC3\xBC-unused");
+  fs::create_directories(c + "/" + unused);
+  EXPECT_EQ(paths::ToHost("C:\\" + unused), c + "/" + unused);
   // A name of that form that stands for nothing is a name like any other.
   EXPECT_EQ(paths::ToHost("C:\\new~0123456789AB\\x"), c + "/new~0123456789AB/x");
 
@@ -259,10 +263,11 @@ TEST_F(PathsTest, AShortNameThatTwoEntriesShareNamesNeither) {
   const AnsiString shortName = shortnames::ShortNameOf(one);
   ASSERT_EQ(shortName, shortnames::ShortNameOf(two));
   fs::create_directories(c + "/" + one);
-  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + one);
   fs::create_directories(c + "/" + two);
   EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + shortName);
   EXPECT_FALSE(SetCurrentDir("C:\\" + shortName));
+  fs::remove(c + "/" + two);
+  EXPECT_EQ(paths::ToHost("C:\\" + shortName), c + "/" + one);
 }
 
 }  // namespace
