@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -19,16 +20,19 @@ namespace picture_test {
 namespace {
 
 // The file the fixtures append their reports to (they run in the picture
-// host); one per test program.
+// host); one per test program, removed when it ends. Never destroyed, so
+// the removal at exit can still name it.
 const std::string& LogPath() {
-  static const std::string path = [] {
+  static const std::string* const path = [] {
     char name[] = "/tmp/picture-fixture-log-XXXXXX";
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     setenv("PICTURE_FIXTURE_LOG", name, 1);
-    return std::string(name);
+    auto* made = new std::string(name);
+    std::atexit([] { unlink(LogPath().c_str()); });
+    return made;
   }();
-  return path;
+  return *path;
 }
 
 std::vector<Event>& Log() {
@@ -44,11 +48,6 @@ std::vector<Event>& Log() {
   }
   return log;
 }
-
-// Removes the log when the test program ends.
-struct LogRemover {
-  ~LogRemover() { unlink(LogPath().c_str()); }
-} logRemover;
 
 }  // namespace
 
