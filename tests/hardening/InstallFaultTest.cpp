@@ -13,43 +13,19 @@
 
 #include "platform/system/Fault.h"
 #include "setup_window/WorkingFolder.h"
-#include "tests/hardening/InstallTexts.h"
-#include "tests/hardening/Snapshot.h"
-#include "tests/install/InstallFixture.h"
+#include "tests/hardening/HardeningFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace texts;
 
-class InstallFaultTest : public InstallTest {
+class InstallFaultTest : public HardeningTest {
  protected:
-  // A host path of the root relative to the root's folder.
-  std::string Rel(const std::string& winPath) const { return root_->Host(winPath).substr(root_->Path().size() + 1); }
-  Snapshot Shot() const { return TakeSnapshot(root_->Path()); }
-  std::string Contents(const std::string& name) const {
-    return "file:" + root_->ReadFile(std::string(kDistFolder) + "\\" + DistFile(name));
-  }
-  // DEST as an installation that copied the first `copies` files leaves it.
-  Snapshot Installed(size_t copies, bool withSystem = true) const {
-    Snapshot dest = {{"", "folder"}, {"Temp", "folder"}};
-    if (withSystem) dest["System"] = "folder";
-    const std::vector<std::string> order = CopyOrder();
-    for (size_t i = 0; i < copies; ++i) {
-      dest[(i < kProgramFiles.size() ? "" : "System/") + order[i]] = Contents(order[i]);
-    }
-    return dest;
-  }
   bool CopyStage() {
     bool copied = false;
     WithInstallerFolder([&] { copied = form_->CopyProductFiles(); });
     return copied;
-  }
-  static size_t IndexOf(const std::string& name) {
-    const std::vector<std::string> order = CopyOrder();
-    size_t i = 0;
-    while (i < order.size() && order[i] != name) ++i;
-    return i;
   }
 };
 
@@ -66,15 +42,7 @@ TEST_F(InstallFaultTest, DiskFullInTheMiddleOfAFile) {
     SetUp();
     const Snapshot before = Shot();
     fault::Add({"CopyFileA", 0, c.name, ERROR_DISK_FULL, c.bytes});
-    const std::vector<ExpectedBox> boxes = {Question(kDest + kCreateQuestion, kExamining),
-                                            Plain(kCopyFailedMessage, kCopyFailed)};
-    QueueAnswers(*host_, boxes, {mrYes});
-
-    form_->Button1->Click();
-
-    ExpectBoxes(*host_, boxes);
-    EXPECT_TRUE(form_->Closed());
-    const Snapshot after = Shot();
+    const Snapshot after = RunToCopyFailure();
     EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
     EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(c.name)));
   }
@@ -92,15 +60,7 @@ TEST_F(InstallFaultTest, SourceThatShrinksWhileCopied) {
     const Snapshot before = Shot();
     const std::string source = Rel(std::string(kDistFolder) + "\\" + DistFile(name));
     fault::Add({.call = "CopyFileA", .pathContains = name, .shrinkSourceAt = 3});
-    const std::vector<ExpectedBox> boxes = {Question(kDest + kCreateQuestion, kExamining),
-                                            Plain(kCopyFailedMessage, kCopyFailed)};
-    QueueAnswers(*host_, boxes, {mrYes});
-
-    form_->Button1->Click();
-
-    ExpectBoxes(*host_, boxes);
-    EXPECT_TRUE(form_->Closed());
-    const Snapshot after = Shot();
+    const Snapshot after = RunToCopyFailure();
     EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{"changed " + source});
     EXPECT_EQ(after.at(source), before.at(source).substr(0, 5 + 3));  // "file:" and three bytes
     EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(name)));

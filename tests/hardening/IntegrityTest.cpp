@@ -17,40 +17,18 @@
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
-#include "tests/hardening/InstallTexts.h"
-#include "tests/hardening/Snapshot.h"
-#include "tests/install/InstallFixture.h"
+#include "tests/hardening/HardeningFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace texts;
 
-class IntegrityTest : public InstallTest {
+class IntegrityTest : public HardeningTest {
  protected:
   void TearDown() override {
     interrupt::ResetForTesting();
-    InstallTest::TearDown();
-  }
-  std::string Rel(const std::string& winPath) const { return root_->Host(winPath).substr(root_->Path().size() + 1); }
-  Snapshot Shot() const { return TakeSnapshot(root_->Path()); }
-  std::string Contents(const std::string& name) const {
-    return "file:" + root_->ReadFile(std::string(kDistFolder) + "\\" + DistFile(name));
-  }
-  static size_t IndexOf(const std::string& name) {
-    const std::vector<std::string> order = CopyOrder();
-    size_t i = 0;
-    while (i < order.size() && order[i] != name) ++i;
-    return i;
-  }
-  // DEST as an installation that copied the first `copies` files leaves it.
-  Snapshot Installed(size_t copies) const {
-    Snapshot dest = {{"", "folder"}, {"Temp", "folder"}, {"System", "folder"}};
-    const std::vector<std::string> order = CopyOrder();
-    for (size_t i = 0; i < copies; ++i) {
-      dest[(i < kProgramFiles.size() ? "" : "System/") + order[i]] = Contents(order[i]);
-    }
-    return dest;
+    HardeningTest::TearDown();
   }
   // A folder outside the destination with the files a hijack would replace.
   std::string MakeVictim() const {
@@ -230,15 +208,7 @@ TEST_F(IntegrityTest, SpecialFilesAmongThePlugins) {
     fs::remove(source);
     c.make(source);
     const Snapshot before = Shot();
-    const std::vector<ExpectedBox> boxes = {Question(kDest + kCreateQuestion, kExamining),
-                                            Plain(kCopyFailedMessage, kCopyFailed)};
-    QueueAnswers(*host_, boxes, {mrYes});
-
-    form_->Button1->Click();
-
-    ExpectBoxes(*host_, boxes);
-    EXPECT_TRUE(form_->Closed());
-    const Snapshot after = Shot();
+    const Snapshot after = RunToCopyFailure();
     EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
     EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(name)));
   }
