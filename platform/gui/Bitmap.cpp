@@ -8,18 +8,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "Exception.h"
 #include "Graphics.h"
 #include "platform/system/Paths.h"
 
 namespace {
-
-std::set<const TBitmap*>& LiveBitmaps() {
-  static std::set<const TBitmap*> live;
-  return live;
-}
 
 // Versions are unique across all bitmaps of the process, so a bitmap made
 // where another one was never passes for it.
@@ -69,14 +63,9 @@ void TCanvas::StretchDraw(const TRect& rect, TBitmap* graphic) {
 
 // ---- TBitmap ----
 
-TBitmap::TBitmap() : image_(std::make_unique<QImage>()), version_(NextVersion()) { LiveBitmaps().insert(this); }
+TBitmap::TBitmap() : image_(std::make_unique<QImage>()), version_(NextVersion()) {}
 
-TBitmap::~TBitmap() { LiveBitmaps().erase(this); }
-
-TBitmap* TBitmap::FromHandle(HBITMAP handle) {
-  const auto it = LiveBitmaps().find(static_cast<const TBitmap*>(handle));
-  return it == LiveBitmaps().end() ? nullptr : const_cast<TBitmap*>(*it);
-}
+TBitmap::~TBitmap() = default;
 
 QImage& TBitmap::Image() { return *image_; }
 const QImage& TBitmap::Image() const { return *image_; }

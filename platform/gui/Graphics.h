@@ -79,8 +79,6 @@ class TBitmap {
 
   // The largest bitmap made, in pixels.
   static constexpr long long MaxPixels = 100000000LL;
-  // The live bitmap behind a handle, or null when `handle` is none.
-  static TBitmap* FromHandle(HBITMAP handle);
 
  private:
   void Replace(int width, int height, QImage&& image);

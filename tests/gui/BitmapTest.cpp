@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -202,16 +201,6 @@ TEST(Picture, AskingForTheBitmapMakesAnEmptyOne) {
   EXPECT_EQ(notices, 1);
   p.Bitmap();
   EXPECT_EQ(notices, 2);
-}
-
-TEST(Picture, HandlesOfLiveBitmapsAreKnown) {
-  std::optional<TBitmap> b(std::in_place);
-  const HBITMAP h = b->Handle();
-  EXPECT_EQ(TBitmap::FromHandle(h), &*b);
-  b.reset();  // the same storage, no longer a bitmap
-  EXPECT_EQ(TBitmap::FromHandle(h), nullptr);
-  int local = 0;
-  EXPECT_EQ(TBitmap::FromHandle(&local), nullptr);
 }
 
 }  // namespace
