@@ -202,10 +202,11 @@ void TPanel::SetCaption(const AnsiString& text) {
   caption_ = text;
   widget_->update();
   if (!widget_->isVisible()) return;
-  widget_->repaint();
-  // A handler that sets a status text is busy: let the rest of the window
-  // paint too (a box that just closed leaves a hole), but take no input;
-  // not again within a few milliseconds, when many small files follow.
+  // A handler that sets a status text is busy: paint the window now (the
+  // new text, and a hole a box that just closed left), but take no input.
+  // Texts of many small files in a row come faster than a screen shows
+  // them: those within a few milliseconds are painted together, at the
+  // latest by the next round of a long copy.
   gui::StatusChanged();
 }
 

@@ -10,12 +10,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "TestForm.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/KeepPainting.h"
 #include "platform/gui/Resources.h"
 
 namespace {
@@ -162,25 +165,39 @@ TEST_F(FormLoad, TextsAreReadBackAsWritten) {
   EXPECT_TRUE(form->Image1->Stretch());
 }
 
-TEST_F(FormLoad, StatusCaptionReadsBackExactlyAndPaintsAtOnce) {
+// A status text is painted before the handler goes on; texts that follow
+// within a few milliseconds are painted together by the next round of a
+// long copy, the last one included.
+TEST_F(FormLoad, StatusCaptionReadsBackExactlyAndPaints) {
   form->Show();
   QApplication::processEvents();  // the window system reports the window shown
-  struct PaintCounter : QObject {
+  struct PaintedText : QObject {
+    TPanel* panel = nullptr;
     int paints = 0;
+    AnsiString last;
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
+      if (e->type() == QEvent::Paint) {
+        ++paints;
+        last = panel->Caption();
+      }
       return false;
     }
-  } counter;
-  form->Panel5->Widget()->installEventFilter(&counter);
+  } painted;
+  painted.panel = form->Panel5;
+  form->Panel5->Widget()->installEventFilter(&painted);
   const AnsiString texts[] = {"C:\\Program Files\\Corvalen\\Corvalen.exe", "", " a  b ", "\x83\x5C\xFF"};
+  QTest::qWait(40);  // no round of painting lately
+  form->Panel5->SetCaption(texts[0]);
+  EXPECT_GE(painted.paints, 1) << "no paint before returning to the event loop";
+  EXPECT_EQ(painted.last, texts[0]);
   for (const AnsiString& text : texts) {
-    const int before = counter.paints;
     form->Panel5->SetCaption(text);
     EXPECT_EQ(form->Panel5->Caption(), text);
-    EXPECT_GT(counter.paints, before) << "no paint before returning to the event loop";
   }
-  form->Panel5->Widget()->removeEventFilter(&counter);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  gui::CopyMadeProgress();  // a piece of a long copy, no event loop in between
+  EXPECT_EQ(painted.last, texts[3]);
+  form->Panel5->Widget()->removeEventFilter(&painted);
 }
 
 TEST_F(FormLoad, PanelsPaintTheirColourAndImagesTheirPicture) {
