@@ -13,22 +13,30 @@
 namespace {
 
 // A message box that keeps itself in the middle of the screen, frame
-// included: once it has its final size, and again when the window manager
-// has put its frame around it (the frame is unknown before the box is shown).
+// included. The frame is unknown until the window manager has put it around
+// the shown box, and the box takes its final size while it is being shown,
+// so it is centred again whenever its size or its frame changed since the
+// last time; a box the user moved stays where it was put.
 class CentredMessageBox : public QMessageBox {
  public:
   explicit CentredMessageBox(QWidget* parent) : QMessageBox(parent) {}
 
  protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    Centre();
-  }
   bool event(QEvent* event) override {
     const bool done = QMessageBox::event(event);
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible() && !centring_ &&
-        FrameMargins() != usedMargins_) {
-      Centre();
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Paint:
+      case QEvent::WindowActivate:
+        // Later, not inside the toolkit's own handling of this event.
+        if (isVisible() && !queued_ && (FrameMargins() != usedMargins_ || size() != usedSize_)) {
+          queued_ = true;
+          QMetaObject::invokeMethod(this, [this] { Centre(); }, Qt::QueuedConnection);
+        }
+        break;
+      default: break;
     }
     return done;
   }
@@ -36,17 +44,20 @@ class CentredMessageBox : public QMessageBox {
  private:
   QMargins FrameMargins() const { return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins(); }
   void Centre() {
+    queued_ = false;
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    centring_ = true;
     usedMargins_ = FrameMargins();
-    QRect frame = geometry().marginsAdded(usedMargins_);
+    usedSize_ = size();
+    QRect frame = QRect(QPoint(0, 0), usedSize_).marginsAdded(usedMargins_);
     frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-    centring_ = false;
+    // The box's own rectangle inside that frame: no frame arithmetic is left
+    // to the toolkit, whose idea of the frame may lag behind.
+    setGeometry(frame.marginsRemoved(usedMargins_));
   }
   QMargins usedMargins_;
-  bool centring_ = false;
+  QSize usedSize_;
+  bool queued_ = false;
 };
 
 QMessageBox::Icon ToQtIcon(BoxIcon icon) {
