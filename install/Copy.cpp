@@ -4,7 +4,7 @@
 // copied before it is taken back.
 #include <initializer_list>
 
-#include "platform/gui/Classes.h"
+#include "platform/base/Classes.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
 

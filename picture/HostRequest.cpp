@@ -1,8 +1,8 @@
 #include "picture/HostRequest.h"
 
 #include "picture/HostClient.h"
-#include "platform/gui/Classes.h"
-#include "platform/gui/Exception.h"
+#include "platform/base/Classes.h"
+#include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 
 namespace picture {

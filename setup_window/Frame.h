@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gui/Classes.h"
+#include "platform/base/Classes.h"
 #include "platform/gui/Forms.h"
 
 class TFrameForm : public TForm {

@@ -1,12 +1,14 @@
+#include "Application.h"
+
 #include <QApplication>
 #include <QEventLoop>
 
 #include "BundledRuntime.h"
-#include "Dialogs.h"
 #include "DisplayCheck.h"
+#include "ErrorHandling.h"
 #include "FontConfiguration.h"
 #include "KeepPainting.h"
-#include "Forms.h"
+#include "Title.h"
 #include "platform/system/CopyProgress.h"
 #include "platform/system/Files.h"
 #include "platform/text/DateTime.h"
@@ -51,7 +53,10 @@ void TApplication::Initialize() {
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm* f = form.get();
   forms_.push_back(std::move(form));
-  if (mainForm_ == nullptr) mainForm_ = f;
+  if (mainForm_ == nullptr) {
+    mainForm_ = f;
+    f->endsMessageLoop_ = [this] { Terminate(); };
+  }
   f->DoCreate();
   f->CreateWindow();
 }
@@ -73,37 +78,9 @@ void TApplication::Terminate() {
   if (loop_ != nullptr) loop_->exit(0);
 }
 
-void TApplication::ShowError(const AnsiString& message) {
-  BoxRequest request;
-  request.kind = BoxKind::Error;
-  request.icon = BoxIcon::Stop;
-  request.title = Title();
-  request.text = message + ".";
-  request.buttons = {"OK"};
-  request.results = {mrOk};
-  request.defaultButton = 0;
-  request.escapeButton = 0;
-  CurrentDialogHost().ShowBox(request);
-}
+void TApplication::ShowException(const Exception& e) { ShowErrorBox(e.Message()); }
 
-void TApplication::ShowException(const Exception& e) { ShowError(e.Message()); }
-
-void TApplication::Dispatch(const std::function<void()>& handler) {
-  try {
-    try {
-      handler();
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-      ShowException(e);
-    } catch (const std::exception& e) {
-      ShowError(e.what());
-    } catch (...) {
-      ShowError("Unknown error");
-    }
-  } catch (...) {
-    // Nothing may pass through the window system, not even a failing box.
-  }
-}
+void TApplication::Dispatch(const std::function<void()>& handler) { DispatchEvent(handler); }
 
 void TApplication::DestroyForms() {
   for (const auto& form : forms_) form->DoDestroy();
@@ -116,22 +93,3 @@ void TApplication::DestroyForms() {
 AnsiString TApplication::ExeName() const { return ExecutablePath(); }
 
 AnsiString TApplication::Title() const { return TitleFromExeName(ExeName()); }
-
-AnsiString TitleFromExeName(const AnsiString& exeName) {
-  AnsiString name = ExtractFileName(exeName);
-  const size_t dot = name.find('.');
-  if (dot != AnsiString::npos) name.resize(dot);
-  size_t i = 0;
-  bool first = true;
-  while (i < name.size()) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (IsLeadByte(c) && i + 1 < name.size()) {
-      i += 2;  // a double-byte character is never changed
-    } else {
-      if (!first && c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
-      ++i;
-    }
-    first = false;
-  }
-  return name;
-}

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Exception.h"
+#include "platform/base/Exception.h"
 #include "Graphics.h"
 #include "platform/system/Paths.h"
 

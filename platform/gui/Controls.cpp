@@ -1,16 +1,129 @@
 #include "Controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-#include "Forms.h"
+#include "ErrorHandling.h"
 #include "KeepPainting.h"
 #include "QtText.h"
-#include "Widgets.h"
+
+namespace {
+
+// The Qt widgets behind the controls that paint or react on their own.
+
+// A panel: colour, bevels, caption; lays out its aligned children.
+class PanelWidget : public QWidget {
+ public:
+  PanelWidget(QWidget* parent, TPanel* panel) : QWidget(parent), panel_(panel) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  TPanel* panel_;
+};
+
+// An image control: paints its picture's bitmap.
+class ImageWidget : public QWidget {
+ public:
+  ImageWidget(QWidget* parent, TImage* image) : QWidget(parent), image_(image) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TImage* image_;
+};
+
+// A push button that Enter presses too while it has the focus.
+class ButtonWidget : public QPushButton {
+ public:
+  explicit ButtonWidget(QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+void DrawBevel(QPainter& painter, QRect& r, TBevelCut cut, const QPalette& palette) {
+  if (cut == bvNone || r.width() <= 0 || r.height() <= 0) return;
+  const QColor dark = palette.color(QPalette::Dark);
+  const QColor light = palette.color(QPalette::Light);
+  const QColor& topLeft = cut == bvLowered ? dark : light;
+  const QColor& bottomRight = cut == bvLowered ? light : dark;
+  painter.setPen(topLeft);
+  painter.drawLine(r.topLeft(), r.topRight());
+  painter.drawLine(r.topLeft(), r.bottomLeft());
+  painter.setPen(bottomRight);
+  painter.drawLine(r.bottomLeft(), r.bottomRight());
+  painter.drawLine(r.topRight(), r.bottomRight());
+  r.adjust(1, 1, -1, -1);
+}
+
+// ---- PanelWidget ----
+
+void PanelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QRect r = rect();
+  painter.fillRect(r, ToQColor(panel_->Color()));
+  DrawBevel(painter, r, panel_->BevelOuter(), palette());
+  DrawBevel(painter, r, panel_->BevelInner(), palette());
+  if (panel_->Caption().empty()) return;
+  int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+  switch (panel_->Alignment()) {
+    case taLeftJustify: flags |= Qt::AlignLeft; break;
+    case taRightJustify: flags |= Qt::AlignRight; break;
+    case taCenter: flags |= Qt::AlignHCenter; break;
+  }
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(r, flags, ToQString(panel_->Caption()));
+}
+
+void PanelWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  panel_->Realign();
+}
+
+// ---- ImageWidget ----
+
+void ImageWidget::paintEvent(QPaintEvent*) {
+  const TBitmap* bitmap = image_->Picture()->Graphic();
+  if (bitmap == nullptr || bitmap->Image().isNull()) return;
+  QPainter painter(this);
+  if (image_->Stretch()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), bitmap->Image());
+  } else {
+    painter.drawImage(QPoint(0, 0), bitmap->Image());
+  }
+}
+
+// ---- ButtonWidget ----
+
+ButtonWidget::ButtonWidget(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+}  // namespace
 
 std::string FontFamilyFor(std::string_view utf8Name) {
   if (utf8Name == "ＭＳ Ｐゴシック") return "IPAPGothic";
@@ -261,7 +374,7 @@ void TButton::SetOnClick(std::function<void()> handler) { onClick_ = std::move(h
 void TButton::Click() {
   if (!onClick_) return;
   const std::function<void()> handler = onClick_;  // the handler may replace OnClick
-  Application->Dispatch(handler);
+  DispatchEvent(handler);
 }
 
 // ---- TEdit ----

@@ -12,7 +12,6 @@
 #include "platform/text/Text.h"
 
 class QWidget;
-class TForm;
 class TPicture;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -216,3 +215,7 @@ class TImage : public TControl {
   std::unique_ptr<TPicture> picture_;
   bool stretch_ = false;
 };
+
+// Orders the keyboard focus of every focusable control under `root`: depth
+// first, siblings by tab order, those without one last in creation order.
+void ApplyTabChain(TControl* root);

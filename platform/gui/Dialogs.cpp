@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
-#include "Exception.h"
-#include "Forms.h"
+#include "Title.h"
+#include "platform/base/Exception.h"
 #include "platform/text/FixedText.h"
 
 namespace {
@@ -35,7 +35,7 @@ BoxRequest MakeMessageDlgRequest(const AnsiString& text, TMsgDlgType type, const
       break;
     case mtCustom:
       r.icon = BoxIcon::None;
-      r.title = Application->Title();
+      r.title = ApplicationTitle();
       break;
   }
   for (TMsgDlgBtn b : buttons) {
@@ -77,7 +77,7 @@ BoxRequest MakeShowMessageRequest(const AnsiString& text) {
   BoxRequest r;
   r.kind = BoxKind::Plain;
   r.icon = BoxIcon::None;
-  r.title = Application->Title();
+  r.title = ApplicationTitle();
   r.text = text;
   r.buttons = {"OK"};
   r.results = {mrOk};

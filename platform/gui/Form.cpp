@@ -1,14 +1,45 @@
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 
-#include "Forms.h"
+#include "ErrorHandling.h"
+#include "Form.h"
 #include "QtText.h"
 #include "Resources.h"
-#include "Widgets.h"
 #include "X11Window.h"
 #include "XpmImage.h"
+
+// A form's window: lays out its aligned children, then runs OnResize.
+class FormWindow : public QWidget {
+ public:
+  explicit FormWindow(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+  // The form is going away: no more events reach it.
+  void Detach() { form_ = nullptr; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TForm* form_;
+};
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (form_ == nullptr) return;
+  // Aligned controls take their places before the form's handler reads them.
+  form_->Realign();
+  if (form_->WindowCreated()) form_->DoResize();
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  // The window system closed the window (the form itself offers no way to):
+  // that ends the program like the form's Close.
+  event->accept();
+  if (form_ != nullptr && !form_->Closed()) form_->Close();
+}
 
 TForm::TForm(AnsiString name) : TControl(new FormWindow(this), nullptr, std::move(name)) {}
 
@@ -120,7 +151,7 @@ void TForm::Show() {
 void TForm::Close() {
   closed_ = true;
   widget_->hide();
-  if (Application->MainForm() == this) Application->Terminate();
+  if (endsMessageLoop_) endsMessageLoop_();
 }
 
 void* TForm::Handle() { return widget_; }
@@ -133,15 +164,15 @@ TControl* TForm::FindControl(const AnsiString& name) const {
 }
 
 void TForm::DoCreate() {
-  if (OnCreate) Application->Dispatch(OnCreate);
+  if (OnCreate) DispatchEvent(OnCreate);
 }
 
 void TForm::DoResize() {
-  if (OnResize) Application->Dispatch(OnResize);
+  if (OnResize) DispatchEvent(OnResize);
 }
 
 void TForm::DoDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (OnDestroy) Application->Dispatch(OnDestroy);
+  if (OnDestroy) DispatchEvent(OnDestroy);
 }

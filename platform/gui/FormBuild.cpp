@@ -4,9 +4,8 @@
 #include <utility>
 
 #include "FormText.h"
-#include "Forms.h"
+#include "Form.h"
 #include "Resources.h"
-#include "Widgets.h"
 
 using formtext::Object;
 using formtext::Property;

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/text/Text.h"
 
 namespace formtext {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/registry/Hive.h"
 #include "platform/text/Text.h"
 

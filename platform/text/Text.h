@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-using AnsiString = std::string;
+#include "platform/base/AnsiString.h"
 
 enum class CodePage { Utf8 = 65001, Cp932 = 932 };
 

@@ -11,6 +11,7 @@
 #include "TestForm.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Title.h"
 #include "platform/system/Files.h"
 #include "tests/support/ScriptedDialogHost.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/gui/Graphics.h"
 #include "tests/support/TempRoot.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "tests/support/ScriptedDialogHost.h"
 

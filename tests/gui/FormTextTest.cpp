@@ -1,7 +1,7 @@
 // The text form description parser: values, nesting and faults with their lines.
 #include <gtest/gtest.h>
 
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/gui/FormText.h"
 
 namespace {

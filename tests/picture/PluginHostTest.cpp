@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/gui/Graphics.h"
 #include "platform/system/Files.h"
 #include "picture/HostClient.h"

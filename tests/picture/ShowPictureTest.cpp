@@ -15,7 +15,7 @@
 #include "picture/Weekday.h"
 #include "platform/text/DateTime.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "platform/text/Text.h"
 #include "picture/HostClient.h"

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 
-#include "platform/text/Text.h"
+#include "platform/base/AnsiString.h"
 
 class Exception : public std::exception {
  public:

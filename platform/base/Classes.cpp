@@ -1,8 +1,8 @@
-#include "Classes.h"
+#include "platform/base/Classes.h"
 
 #include <string>
 
-#include "Exception.h"
+#include "platform/base/Exception.h"
 
 const AnsiString& TStringList::Strings(int index) const {
   if (index < 0 || index >= Count()) throw Exception("List index " + std::to_string(index) + " is out of range");

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/text/Text.h"
+#include "platform/base/AnsiString.h"
 
 class TStringList {
  public:

@@ -1,0 +1,34 @@
+#include "ErrorHandling.h"
+
+#include "Dialogs.h"
+#include "Title.h"
+
+void ShowErrorBox(const AnsiString& message) {
+  BoxRequest request;
+  request.kind = BoxKind::Error;
+  request.icon = BoxIcon::Stop;
+  request.title = ApplicationTitle();
+  request.text = message + ".";
+  request.buttons = {"OK"};
+  request.results = {mrOk};
+  request.defaultButton = 0;
+  request.escapeButton = 0;
+  CurrentDialogHost().ShowBox(request);
+}
+
+void DispatchEvent(const std::function<void()>& handler) {
+  try {
+    try {
+      handler();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+      ShowErrorBox(e.Message());
+    } catch (const std::exception& e) {
+      ShowErrorBox(e.what());
+    } catch (...) {
+      ShowErrorBox("Unknown error");
+    }
+  } catch (...) {
+    // Nothing may pass through the window system, not even a failing box.
+  }
+}
