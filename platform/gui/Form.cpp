@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 #include "ErrorHandling.h"
 #include "Form.h"

@@ -1,6 +1,7 @@
 // Builds a form's controls from its text description.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "FormText.h"
@@ -12,12 +13,29 @@ using formtext::Property;
 using formtext::SameName;
 using formtext::Value;
 
+namespace {
+
+// The kinds of control a description can make, as bits so that a property
+// names every kind it applies to.
+enum Kind : unsigned {
+  kForm = 1u << 0,
+  kPanel = 1u << 1,
+  kLabel = 1u << 2,
+  kButton = 1u << 3,
+  kEdit = 1u << 4,
+  kImage = 1u << 5,
+};
+constexpr unsigned kControls = kPanel | kLabel | kButton | kEdit | kImage;
+constexpr unsigned kAny = kForm | kControls;
+
+}  // namespace
+
 class FormBuilder {
  public:
   FormBuilder(TForm& form, std::string source) : form_(form), source_(std::move(source)) {}
 
   void Build(const Object& root) {
-    ApplyProperties(&form_, root);
+    ApplyProperties(&form_, kForm, root);
     for (const Object& child : root.children) BuildControl(&form_, child);
     BindFields(root.line);
     ApplyTabChain(&form_);
@@ -28,8 +46,18 @@ class FormBuilder {
   // Font entries are gathered and applied once the control's properties are read.
   struct FontEntries {
     TFont value;
-    bool any = false;
-    int parentFont = -1;  // -1: not written; 0: False; 1: True
+    bool any = false;                // some Font.* entry was written
+    std::optional<bool> parentFont;  // ParentFont, when written
+  };
+
+  // The control whose properties are being read.
+  struct Target {
+    TControl* control;
+    FontEntries& font;
+    template <class T>
+    T* As() const {
+      return static_cast<T*>(control);
+    }
   };
 
   template <class E>
@@ -40,28 +68,30 @@ class FormBuilder {
   }
 
   void BuildControl(TControl* parent, const Object& obj) {
-    if (dynamic_cast<TForm*>(parent) == nullptr && dynamic_cast<TPanel*>(parent) == nullptr) {
+    if (parent != &form_ && dynamic_cast<TPanel*>(parent) == nullptr) {
       Fail(obj.line, parent->Name() + " cannot hold " + obj.name);
     }
     if (form_.FindControl(obj.name) != nullptr) Fail(obj.line, "a second control named " + obj.name);
-    std::unique_ptr<TControl> control;
-    if (SameName(obj.className, "TPanel")) {
-      control = std::make_unique<TPanel>(parent, obj.name);
-    } else if (SameName(obj.className, "TLabel")) {
-      control = std::make_unique<TLabel>(parent, obj.name);
-    } else if (SameName(obj.className, "TButton")) {
-      control = std::make_unique<TButton>(parent, obj.name);
-    } else if (SameName(obj.className, "TEdit")) {
-      control = std::make_unique<TEdit>(parent, obj.name);
-    } else if (SameName(obj.className, "TImage")) {
-      control = std::make_unique<TImage>(parent, obj.name);
-    } else {
-      Fail(obj.line, "unknown class " + obj.className + " of " + obj.name);
+    struct Class {
+      const char* name;
+      Kind kind;
+      std::unique_ptr<TControl> (*make)(TControl* parent, const AnsiString& name);
+    };
+    static const Class classes[] = {
+        {"TPanel", kPanel, [](TControl* p, const AnsiString& n) -> std::unique_ptr<TControl> { return std::make_unique<TPanel>(p, n); }},
+        {"TLabel", kLabel, [](TControl* p, const AnsiString& n) -> std::unique_ptr<TControl> { return std::make_unique<TLabel>(p, n); }},
+        {"TButton", kButton, [](TControl* p, const AnsiString& n) -> std::unique_ptr<TControl> { return std::make_unique<TButton>(p, n); }},
+        {"TEdit", kEdit, [](TControl* p, const AnsiString& n) -> std::unique_ptr<TControl> { return std::make_unique<TEdit>(p, n); }},
+        {"TImage", kImage, [](TControl* p, const AnsiString& n) -> std::unique_ptr<TControl> { return std::make_unique<TImage>(p, n); }},
+    };
+    const Class* cls = nullptr;
+    for (const Class& c : classes) {
+      if (cls == nullptr && SameName(obj.className, c.name)) cls = &c;
     }
-    TControl* made = control.get();
-    form_.controls_.push_back(std::move(control));
+    if (cls == nullptr) Fail(obj.line, "unknown class " + obj.className + " of " + obj.name);
+    TControl* made = form_.controls_.emplace_back(cls->make(parent, obj.name)).get();
     made->SetLoading(true);
-    ApplyProperties(made, obj);
+    ApplyProperties(made, cls->kind, obj);
     made->SetLoading(false);
     made->Loaded();
     for (const Object& child : obj.children) BuildControl(made, child);
@@ -75,15 +105,16 @@ class FormBuilder {
     }
   }
 
-  void ApplyProperties(TControl* c, const Object& obj) {
+  void ApplyProperties(TControl* c, Kind kind, const Object& obj) {
     FontEntries font;
     font.value = c->Font();
-    for (const Property& p : obj.properties) Apply(c, obj, p, font);
-    if (font.parentFont == 1) {
+    Target target{c, font};
+    for (const Property& p : obj.properties) Apply(target, kind, obj, p);
+    if (font.parentFont.value_or(false)) {
       c->SetParentFont(true);
     } else if (font.any) {
       c->SetFont(font.value);
-    } else if (font.parentFont == 0) {
+    } else if (font.parentFont.has_value()) {
       c->SetParentFont(false);
     }
   }
@@ -165,104 +196,138 @@ class FormBuilder {
     return {};
   }
 
-  void Apply(TControl* c, const Object& obj, const Property& p, FontEntries& font) {
-    auto* form = dynamic_cast<TForm*>(c);
-    auto* panel = dynamic_cast<TPanel*>(c);
-    auto* label = dynamic_cast<TLabel*>(c);
-    auto* button = dynamic_cast<TButton*>(c);
-    auto* edit = dynamic_cast<TEdit*>(c);
-    auto* image = dynamic_cast<TImage*>(c);
-    const auto is = [&p](const char* name) { return SameName(p.name, name); };
+  // One property a description may write: the kinds of control it applies
+  // to and what it does to the control.
+  struct Setter {
+    const char* name;
+    unsigned kinds;
+    void (*set)(const FormBuilder& b, const Target& t, const Property& p);
+  };
 
-    // Bounds. A form's position is used only when its Position says so.
-    if (is("Left")) return form ? void(form->designLeft_ = Int(p)) : c->SetLeft(Int(p));
-    if (is("Top")) return form ? void(form->designTop_ = Int(p)) : c->SetTop(Int(p));
-    if (is("Width")) return c->SetWidth(Int(p));
-    if (is("Height")) return c->SetHeight(Int(p));
-    if (form && is("ClientWidth")) return form->SetClientWidth(Int(p));
-    if (form && is("ClientHeight")) return form->SetClientHeight(Int(p));
-
-    // Texts.
-    if (is("Caption")) {
-      if (form) return form->SetCaption(Text(p));
-      if (panel) return panel->SetCaption(Text(p));
-      if (label) return label->SetCaption(Text(p));
-      if (button) return button->SetCaption(Text(p));
+  void Apply(const Target& t, Kind kind, const Object& obj, const Property& p) const {
+    for (const Setter& s : Setters()) {
+      if ((s.kinds & kind) != 0 && SameName(p.name, s.name)) return s.set(*this, t, p);
     }
-    if (edit && is("Text")) return edit->SetText(Text(p));
-
-    // Placement and look.
-    if (!form && is("Align")) {
-      return c->SetAlign(Enum<TAlign>(
-          p, {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}}));
-    }
-    if (panel && is("Alignment")) {
-      return panel->SetAlignment(
-          Enum<TAlignment>(p, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}}));
-    }
-    const Names<TBevelCut> bevels = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
-    if (panel && is("BevelInner")) return panel->SetBevels(Enum(p, bevels), panel->BevelOuter());
-    if (panel && is("BevelOuter")) return panel->SetBevels(panel->BevelInner(), Enum(p, bevels));
-    if ((form || panel) && is("Color")) return c->SetColor(Color(p));
-    if (image && is("Stretch")) return image->SetStretch(Bool(p));
-    if ((panel || button || edit) && is("TabOrder")) return c->SetTabOrder(Int(p));
-
-    // The window.
-    if (form && is("BorderIcons")) {
-      const auto icons = Set(p, {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"});
-      return form->SetBorderIcons(!icons.empty());
-    }
-    if (form && is("BorderStyle")) return void(Enum<int>(p, {{"bsSizeable", 0}}));
-    if (form && is("Position")) {
-      return form->SetPosition(Enum<TPosition>(p, {{"poDesigned", poDesigned},
-                                                   {"poDefault", poDefault},
-                                                   {"poDefaultPosOnly", poDefaultPosOnly},
-                                                   {"poDefaultSizeOnly", poDefaultSizeOnly},
-                                                   {"poScreenCenter", poScreenCenter}}));
-    }
-    if (form && is("WindowState")) {
-      return form->SetWindowState(
-          Enum<TWindowState>(p, {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}}));
-    }
-    if (form && is("AutoScroll")) {
-      if (Bool(p)) Fail(p.line, "AutoScroll: unsupported value True");
-      return;
-    }
-    // The design resolution: the description's pixels are used as they stand.
-    if (form && (is("PixelsPerInch") || is("TextHeight"))) return void(Int(p));
-
-    // Fonts. Character sets do not apply to the desktop's Unicode fonts.
-    if (!image) {
-      if (is("Font.Charset")) {
-        if (p.value.kind == Value::Kind::Integer) return void(Int(p));
-        if (p.value.kind == Value::Kind::Identifier && p.value.text.size() > 8 &&
-            SameName(std::string_view(p.value.text).substr(p.value.text.size() - 8), "_CHARSET")) {
-          return;
-        }
-        Fail(p.line, p.name + ": unsupported value " + Shown(p.value));
-      }
-      if (is("Font.Color")) return void((font.value.Color = Color(p), font.any = true));
-      if (is("Font.Height")) return void((font.value.Height = Int(p), font.any = true));
-      if (is("Font.Name")) return void((font.value.Name = Text(p), font.any = true));
-      if (is("Font.Style")) {
-        const auto style = Set(p, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
-        font.value.Bold = Has(style, "fsBold");
-        font.value.Italic = Has(style, "fsItalic");
-        font.value.Underline = Has(style, "fsUnderline");
-        font.value.StrikeOut = Has(style, "fsStrikeOut");
-        font.any = true;
-        return;
-      }
-      if (!form && is("ParentFont")) return void(font.parentFont = Bool(p) ? 1 : 0);
-    }
-
-    // Events.
-    if (button && is("OnClick")) return button->SetOnClick(Handler(p));
-    if (form && is("OnCreate")) return void(form->OnCreate = Handler(p));
-    if (form && is("OnResize")) return void(form->OnResize = Handler(p));
-    if (form && is("OnDestroy")) return void(form->OnDestroy = Handler(p));
-
     Fail(p.line, "unknown property " + p.name + " of " + obj.name + " (" + obj.className + ")");
+  }
+
+  static const std::vector<Setter>& Setters() {
+    static const Names<TBevelCut> bevels = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
+    static const std::vector<Setter> setters = {
+        // Bounds. A form's position is used only when its Position says so.
+        {"Left", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->designLeft_ = b.Int(p); }},
+        {"Top", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->designTop_ = b.Int(p); }},
+        {"Left", kControls, [](auto& b, auto& t, auto& p) { t.control->SetLeft(b.Int(p)); }},
+        {"Top", kControls, [](auto& b, auto& t, auto& p) { t.control->SetTop(b.Int(p)); }},
+        {"Width", kAny, [](auto& b, auto& t, auto& p) { t.control->SetWidth(b.Int(p)); }},
+        {"Height", kAny, [](auto& b, auto& t, auto& p) { t.control->SetHeight(b.Int(p)); }},
+        {"ClientWidth", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->SetClientWidth(b.Int(p)); }},
+        {"ClientHeight", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->SetClientHeight(b.Int(p)); }},
+
+        // Texts.
+        {"Caption", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->SetCaption(b.Text(p)); }},
+        {"Caption", kPanel, [](auto& b, auto& t, auto& p) { t.template As<TPanel>()->SetCaption(b.Text(p)); }},
+        {"Caption", kLabel, [](auto& b, auto& t, auto& p) { t.template As<TLabel>()->SetCaption(b.Text(p)); }},
+        {"Caption", kButton, [](auto& b, auto& t, auto& p) { t.template As<TButton>()->SetCaption(b.Text(p)); }},
+        {"Text", kEdit, [](auto& b, auto& t, auto& p) { t.template As<TEdit>()->SetText(b.Text(p)); }},
+
+        // Placement and look.
+        {"Align", kControls,
+         [](auto& b, auto& t, auto& p) {
+           t.control->SetAlign(b.template Enum<TAlign>(p, {{"alNone", alNone},
+                                                            {"alTop", alTop},
+                                                            {"alBottom", alBottom},
+                                                            {"alLeft", alLeft},
+                                                            {"alRight", alRight},
+                                                            {"alClient", alClient}}));
+         }},
+        {"Alignment", kPanel,
+         [](auto& b, auto& t, auto& p) {
+           t.template As<TPanel>()->SetAlignment(b.template Enum<TAlignment>(
+               p, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}}));
+         }},
+        {"BevelInner", kPanel,
+         [](auto& b, auto& t, auto& p) {
+           auto* panel = t.template As<TPanel>();
+           panel->SetBevels(b.Enum(p, bevels), panel->BevelOuter());
+         }},
+        {"BevelOuter", kPanel,
+         [](auto& b, auto& t, auto& p) {
+           auto* panel = t.template As<TPanel>();
+           panel->SetBevels(panel->BevelInner(), b.Enum(p, bevels));
+         }},
+        {"Color", kForm | kPanel, [](auto& b, auto& t, auto& p) { t.control->SetColor(b.Color(p)); }},
+        {"Stretch", kImage, [](auto& b, auto& t, auto& p) { t.template As<TImage>()->SetStretch(b.Bool(p)); }},
+        {"TabOrder", kPanel | kButton | kEdit, [](auto& b, auto& t, auto& p) { t.control->SetTabOrder(b.Int(p)); }},
+
+        // The window.
+        {"BorderIcons", kForm,
+         [](auto& b, auto& t, auto& p) {
+           const auto icons = b.Set(p, {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"});
+           t.template As<TForm>()->SetBorderIcons(!icons.empty());
+         }},
+        {"BorderStyle", kForm, [](auto& b, auto&, auto& p) { b.template Enum<int>(p, {{"bsSizeable", 0}}); }},
+        {"Position", kForm,
+         [](auto& b, auto& t, auto& p) {
+           t.template As<TForm>()->SetPosition(b.template Enum<TPosition>(p, {{"poDesigned", poDesigned},
+                                                                              {"poDefault", poDefault},
+                                                                              {"poDefaultPosOnly", poDefaultPosOnly},
+                                                                              {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                                                              {"poScreenCenter", poScreenCenter}}));
+         }},
+        {"WindowState", kForm,
+         [](auto& b, auto& t, auto& p) {
+           t.template As<TForm>()->SetWindowState(b.template Enum<TWindowState>(
+               p, {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}}));
+         }},
+        {"AutoScroll", kForm,
+         [](auto& b, auto&, auto& p) {
+           if (b.Bool(p)) b.Fail(p.line, "AutoScroll: unsupported value True");
+         }},
+        // The design resolution: the description's pixels are used as they stand.
+        {"PixelsPerInch", kForm, [](auto& b, auto&, auto& p) { b.Int(p); }},
+        {"TextHeight", kForm, [](auto& b, auto&, auto& p) { b.Int(p); }},
+
+        // Fonts. Character sets do not apply to the desktop's Unicode fonts.
+        {"Font.Charset", kAny & ~kImage,
+         [](auto& b, auto&, auto& p) {
+           if (p.value.kind == Value::Kind::Integer) return void(b.Int(p));
+           const std::string_view text = p.value.text;
+           if (p.value.kind == Value::Kind::Identifier && text.size() > 8 && SameName(text.substr(text.size() - 8), "_CHARSET")) {
+             return;
+           }
+           b.Fail(p.line, p.name + ": unsupported value " + Shown(p.value));
+         }},
+        {"Font.Color", kAny & ~kImage, [](auto& b, auto& t, auto& p) {
+           t.font.value.Color = b.Color(p);
+           t.font.any = true;
+         }},
+        {"Font.Height", kAny & ~kImage, [](auto& b, auto& t, auto& p) {
+           t.font.value.Height = b.Int(p);
+           t.font.any = true;
+         }},
+        {"Font.Name", kAny & ~kImage, [](auto& b, auto& t, auto& p) {
+           t.font.value.Name = b.Text(p);
+           t.font.any = true;
+         }},
+        {"Font.Style", kAny & ~kImage,
+         [](auto& b, auto& t, auto& p) {
+           const auto style = b.Set(p, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+           t.font.value.Bold = Has(style, "fsBold");
+           t.font.value.Italic = Has(style, "fsItalic");
+           t.font.value.Underline = Has(style, "fsUnderline");
+           t.font.value.StrikeOut = Has(style, "fsStrikeOut");
+           t.font.any = true;
+         }},
+        {"ParentFont", kControls & ~kImage, [](auto& b, auto& t, auto& p) { t.font.parentFont = b.Bool(p); }},
+
+        // Events.
+        {"OnClick", kButton, [](auto& b, auto& t, auto& p) { t.template As<TButton>()->SetOnClick(b.Handler(p)); }},
+        {"OnCreate", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->OnCreate = b.Handler(p); }},
+        {"OnResize", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->OnResize = b.Handler(p); }},
+        {"OnDestroy", kForm, [](auto& b, auto& t, auto& p) { t.template As<TForm>()->OnDestroy = b.Handler(p); }},
+    };
+    return setters;
   }
 
   TForm& form_;

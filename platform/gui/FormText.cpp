@@ -2,18 +2,13 @@
 
 #include <cctype>
 
+#include "platform/base/Ascii.h"
 #include "platform/base/Exception.h"
 #include "platform/text/Text.h"
 
 namespace formtext {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return ascii::EqualsIgnoreCase(a, b); }
 
 namespace {
 
@@ -94,7 +89,7 @@ class Lexer {
       if (std::isdigit(c)) {
         digit = c - '0';
       } else if (hex && std::isxdigit(c)) {
-        digit = std::tolower(c) - 'a' + 10;
+        digit = ascii::Lower(static_cast<char>(c)) - 'a' + 10;
       } else {
         break;
       }

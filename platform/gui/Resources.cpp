@@ -3,15 +3,11 @@
 #include <map>
 #include <string>
 
+#include "platform/base/Ascii.h"
+
 namespace {
 
-std::string Key(const char* name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
-}
+std::string Key(const char* name) { return ascii::Uppered(name); }
 
 // Made on first use: registrars of other files run during static start-up.
 std::map<std::string, std::string_view>& Table() {

@@ -1,5 +1,6 @@
 #include "Title.h"
 
+#include "platform/base/Ascii.h"
 #include "platform/system/Files.h"
 
 AnsiString TitleFromExeName(const AnsiString& exeName) {
@@ -13,7 +14,7 @@ AnsiString TitleFromExeName(const AnsiString& exeName) {
     if (IsLeadByte(c) && i + 1 < name.size()) {
       i += 2;  // a double-byte character is never changed
     } else {
-      if (!first && c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
+      if (!first) name[i] = ascii::Lower(name[i]);
       ++i;
     }
     first = false;

@@ -1,12 +1,12 @@
 #include "platform/process/ProgramSearch.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "platform/system/FolderNames.h"
+#include "platform/system/HostFs.h"
 #include "platform/system/Paths.h"
 
 namespace process {
@@ -19,8 +19,7 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return "./" + name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  return folder.empty() ? "./" + name : hostfs::Join(folder, name);
 }
 
 }  // namespace
@@ -29,16 +28,13 @@ std::optional<std::string> FindInFolder(const std::string& folder, const std::st
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   const std::string exact = Join(folder, name);
   if (IsExecutableFile(exact)) return exact;
-
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  // Among the names that differ only in case, the first by byte order that is
+  // a program: the choice must not hang on the order the folder lists them.
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    const std::string candidate = Join(folder, entry->d_name);
+  for (const std::string& other : foldernames::FindAllIgnoringCase(folder.empty() ? "." : folder, name)) {
+    const std::string candidate = Join(folder, other);
     if (IsExecutableFile(candidate) && (!best || candidate < *best)) best = candidate;
   }
-  ::closedir(dir);
   return best;
 }
 

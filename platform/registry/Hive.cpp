@@ -12,19 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Ascii.h"
+
 namespace hive {
 
 namespace {
 
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -156,7 +150,7 @@ std::string NormaliseKeyPath(std::string_view path) {
     if (end == std::string_view::npos) end = path.size();
     if (end > start) {
       if (!out.empty()) out += '\\';
-      for (std::size_t i = start; i < end; ++i) out += LowerAscii(path[i]);
+      for (std::size_t i = start; i < end; ++i) out += ascii::Lower(path[i]);
     }
     start = end + 1;
   }
@@ -164,7 +158,7 @@ std::string NormaliseKeyPath(std::string_view path) {
 }
 
 const Value* Key::Find(std::string_view name) const {
-  auto it = values.find(LowerAscii(name));
+  auto it = values.find(ascii::Lowered(name));
   return it == values.end() ? nullptr : &it->second.second;
 }
 
@@ -242,7 +236,7 @@ class Parser {
     line = TrimLeft(line.substr(1));
     auto value = ParseData(line);
     if (!value) return;
-    std::string index = LowerAscii(name);
+    std::string index = ascii::Lowered(name);
     key.values[std::move(index)] = {std::move(name), std::move(*value)};
   }
 
@@ -377,7 +371,7 @@ RawMatch MatchRawKey(std::string_view raw, std::string_view wanted) {
       continue;
     }
     atStart = false;
-    if (w >= wanted.size() || LowerAscii(unit) != wanted[w]) return RawMatch::Other;
+    if (w >= wanted.size() || ascii::Lower(unit) != wanted[w]) return RawMatch::Other;
     ++w;
     ++i;
   }

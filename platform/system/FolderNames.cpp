@@ -21,20 +21,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/Ascii.h"
+
 namespace foldernames {
 namespace {
 
 constexpr size_t kMostFolders = 64;
 constexpr uint32_t kEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // File systems whose changes by any program reach inotify. On others (NFS,
 // SMB, FUSE) another machine's changes would go unseen.
@@ -62,53 +56,46 @@ struct Listing {
   std::unordered_map<std::string, std::vector<std::string>> names;
 
   void Add(std::string_view name) {
-    std::vector<std::string>& same = names[Folded(name)];
+    std::vector<std::string>& same = names[ascii::Lowered(name)];
     if (std::find(same.begin(), same.end(), name) == same.end()) same.emplace_back(name);
   }
   void Remove(std::string_view name) {
-    auto it = names.find(Folded(name));
+    auto it = names.find(ascii::Lowered(name));
     if (it == names.end()) return;
     std::erase(it->second, name);
     if (it->second.empty()) names.erase(it);
   }
-  std::optional<std::string> Find(const std::string& name) const {
-    auto it = names.find(Folded(name));
-    if (it == names.end()) return std::nullopt;
-    return it->second.front();
+  // Every name that equals `name` without regard to case, in the order seen.
+  std::vector<std::string> Find(const std::string& name) const {
+    auto it = names.find(ascii::Lowered(name));
+    return it == names.end() ? std::vector<std::string>() : it->second;
   }
 };
 
-// Reads the entries of an open folder into `listing`, or looks for `name`
-// alone when `listing` is null. Takes over `fd`.
-std::optional<std::string> ReadFolder(int fd, Listing* listing, const std::string& name) {
+// Reads the entries of an open folder into `listing`; with `only`, just the
+// names that equal it without regard to case. Takes over `fd`.
+void ReadFolder(int fd, Listing& listing, const std::string* only) {
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     close(fd);
-    return std::nullopt;
+    return;
   }
-  const std::string folded = Folded(name);
-  std::optional<std::string> found;
+  const std::string folded = only != nullptr ? ascii::Lowered(*only) : std::string();
   while (dirent* entry = readdir(dir)) {
     std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (listing != nullptr) {
-      listing->Add(candidate);
-    } else if (Folded(candidate) == folded) {
-      found = std::string(candidate);
-      break;
-    }
+    if (only == nullptr || ascii::Lowered(candidate) == folded) listing.Add(candidate);
   }
   closedir(dir);
-  return listing != nullptr ? listing->Find(name) : found;
 }
 
 class Index {
  public:
-  std::optional<std::string> Find(const std::string& folder, const std::string& name) {
+  std::vector<std::string> Find(const std::string& folder, const std::string& name) {
     std::lock_guard lock(mutex_);
     ApplyEvents();
     struct stat now;
-    if (stat(folder.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return std::nullopt;
+    if (stat(folder.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return {};
 
     if (auto kept = watchByPath_.find(folder); kept != watchByPath_.end()) {
       const Listing& listing = listings_.at(kept->second);
@@ -117,22 +104,26 @@ class Index {
     }
 
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return {};
     const int watch = StartWatching(folder, fd, now);
-    if (watch < 0) return ReadFolder(fd, nullptr, name);
+    if (watch < 0) {
+      Listing once;
+      ReadFolder(fd, once, &name);
+      return once.Find(name);
+    }
     if (listings_.count(watch) != 0) {
       close(fd);  // the same folder, kept under another path
     } else {
       Listing& listing = listings_[watch];
       listing.device = now.st_dev;
       listing.inode = now.st_ino;
-      ReadFolder(fd, &listing, name);
+      ReadFolder(fd, listing, nullptr);
     }
     watchByPath_[folder] = watch;
     // Changes made while the folder was read, or since it was last looked at.
     ApplyEvents();
     auto listing = listings_.find(watch);
-    return listing != listings_.end() ? listing->second.Find(name) : std::nullopt;
+    return listing != listings_.end() ? listing->second.Find(name) : std::vector<std::string>();
   }
 
   void Forget() {
@@ -220,8 +211,14 @@ Index& TheIndex() {
 
 }  // namespace
 
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
+std::vector<std::string> FindAllIgnoringCase(const std::string& folder, const std::string& name) {
   return TheIndex().Find(folder, name);
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name) {
+  auto all = FindAllIgnoringCase(folder, name);
+  if (all.empty()) return std::nullopt;
+  return std::move(all.front());
 }
 
 void Forget() { TheIndex().Forget(); }

@@ -10,12 +10,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace foldernames {
 
-// The entry of `folder` whose name equals `name` without regard to ASCII
-// letter case; when several do, one of them. Nothing when there is none or
-// the folder cannot be read.
+// Every entry of `folder` whose name equals `name` without regard to ASCII
+// letter case, in the order they were seen. Empty when there is none or the
+// folder cannot be read.
+std::vector<std::string> FindAllIgnoringCase(const std::string& folder, const std::string& name);
+// One of them: the first seen. Nothing when there is none.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& name);
 
 // Drops every kept folder.

@@ -1,12 +1,11 @@
 // Name rules.
 #include "platform/system/Names.h"
 
+#include "platform/base/Ascii.h"
 #include "platform/text/Text.h"
 
 namespace names {
 namespace {
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Splits UTF-8 text into characters so that '?' takes one whole character.
 std::vector<std::string_view> Utf8Chars(std::string_view s) {
@@ -20,7 +19,7 @@ std::vector<std::string_view> Utf8Chars(std::string_view s) {
   return out;
 }
 
-bool SameChar(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
+bool SameChar(std::string_view a, std::string_view b) { return ascii::EqualsIgnoreCase(a, b); }
 
 }  // namespace
 
@@ -69,14 +68,6 @@ bool HasWildcards(std::string_view name) {
     if (CharLength(name, i) == 1 && (name[i] == '*' || name[i] == '?')) return true;
   }
   return false;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
 }
 
 bool MatchPattern(std::string_view pattern, std::string_view name) {

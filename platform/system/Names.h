@@ -19,8 +19,6 @@ size_t LastNameStart(std::string_view path);
 // False for a name with <>:"|?* or a control byte, which Windows refuses.
 bool IsValidName(std::string_view name);
 bool HasWildcards(std::string_view name);
-// ASCII letters compared without regard to case, all other bytes exactly.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // '*' and '?' matching of UTF-8 names, '?' standing for one character and
 // ASCII letters matched without regard to case. "*.*" matches every name.
 bool MatchPattern(std::string_view pattern, std::string_view name);

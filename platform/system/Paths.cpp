@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/Ascii.h"
 #include "platform/system/FolderNames.h"
 #include "platform/system/HostFs.h"
 #include "platform/system/Names.h"
@@ -20,8 +21,6 @@ bool StartsWithDrive(std::string_view path) {
   char c = path.size() >= 2 ? path[0] : '\0';
   return path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
 }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The entry of `folder` named `name`: the entry a short name stands for, else
 // the entry named exactly so, else one whose name differs only in ASCII
@@ -111,7 +110,7 @@ std::optional<Resolved> Resolve(std::string_view winPath, DWORD* error) {
   std::vector<std::string> hostParts;
   std::string_view rest = winPath;
   if (StartsWithDrive(winPath)) {
-    drive = Upper(winPath[0]);
+    drive = ascii::Upper(winPath[0]);
     rest = winPath.substr(2);
   } else {
     // Relative and root-relative paths start from the current folder.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/Ascii.h"
 #include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
 
@@ -59,7 +60,7 @@ void WinRoot::ReloadDrives() {
       std::string_view name = entry->d_name;
       if (name.size() != 2 || name[1] != ':') continue;
       char letter = name[0];
-      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      letter = ascii::Upper(letter);
       if (letter < 'A' || letter > 'Z') continue;
       // A dangling link, a loop or a link to something other than a folder
       // leaves the drive unmapped.

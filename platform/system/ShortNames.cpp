@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/Ascii.h"
 #include "platform/system/HostFs.h"
 #include "platform/system/Names.h"
 
@@ -22,13 +23,6 @@ bool IsAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // FNV-1a over the host name's bytes, folded to 48 bits.
 uint64_t Hash(std::string_view name) {
@@ -54,11 +48,11 @@ class Table {
   void Remember(const AnsiString& shortName, std::string_view hostName) {
     std::lock_guard lock(mutex_);
     if (names_.size() >= kMostRemembered) names_.clear();
-    names_[Folded(shortName)] = std::string(hostName);
+    names_[ascii::Uppered(shortName)] = std::string(hostName);
   }
   std::optional<std::string> Find(std::string_view shortName) {
     std::lock_guard lock(mutex_);
-    auto it = names_.find(Folded(shortName));
+    auto it = names_.find(ascii::Uppered(shortName));
     if (it == names_.end()) return std::nullopt;
     return it->second;
   }
@@ -109,7 +103,7 @@ bool LooksShort(std::string_view name) {
 
 std::optional<std::string> FindInFolder(const std::string& folder, std::string_view name) {
   if (!LooksShort(name)) return std::nullopt;
-  const std::string wanted = Folded(name);
+  const std::string wanted = ascii::Uppered(name);
   struct stat st;
   // The name this process gave out, when its entry is there.
   if (auto remembered = TheTable().Find(name); remembered && lstat(hostfs::Join(folder, *remembered).c_str(), &st) == 0) {
@@ -122,7 +116,7 @@ std::optional<std::string> FindInFolder(const std::string& folder, std::string_v
   while (dirent* entry = readdir(dir)) {
     const std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == ".." || WritesAsItIs(candidate, AnsiFromUtf8(candidate))) continue;
-    if (Folded(ShortNameOf(candidate)) != wanted) continue;
+    if (ascii::Uppered(ShortNameOf(candidate)) != wanted) continue;
     if (found) {
       ambiguous = true;
       break;

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/Iconv.h"
 #include "platform/text/Text.h"
 
-static_assert(std::endian::native == std::endian::little, "UTF-16 text is kept little-endian");
+static_assert(std::endian::native
+ == std::endian::little, "UTF-16 text is kept little-endian");
 
 namespace {
-
-using UnitFn = size_t (*)(std::string_view rest);
 
 // Length of the character at the start of `rest` in each source encoding, used
 // to step over a character that does not convert.
@@ -41,36 +41,8 @@ size_t Utf16Unit(std::string_view rest) {
 }
 
 std::string Iconv(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                  UnitFn unit) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out(in.size() * 4 + 16, '\0');
-  char* inp = const_cast<char*>(in.data());
-  size_t inLeft = in.size();
-  size_t used = 0;
-  auto reserve = [&](size_t extra) {
-    if (out.size() - used < extra) out.resize(out.size() * 2 + extra);
-  };
-  while (inLeft > 0) {
-    char* outp = out.data() + used;
-    size_t outLeft = out.size() - used;
-    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-    used = static_cast<size_t>(outp - out.data());
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      reserve(64);
-      continue;
-    }
-    size_t skip = unit(std::string_view(inp, inLeft));
-    inp += skip;
-    inLeft -= skip;
-    reserve(replacement.size());
-    std::memcpy(out.data() + used, replacement.data(), replacement.size());
-    used += replacement.size();
-  }
-  iconv_close(cd);
-  out.resize(used);
-  return out;
+                  textconv::UnitFn unit) {
+  return textconv::Convert(to, from, in, replacement, unit).value_or(std::string(in));
 }
 
 std::string_view AsBytes(std::u16string_view s) {
@@ -156,3 +128,46 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+namespace textconv {
+
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
+                                   std::string_view replacement, UnitFn unit) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(in.size() * 4 + 16, '\0');
+  char* inp = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  size_t used = 0;
+  auto reserve = [&](size_t extra) {
+    if (out.size() - used < extra) out.resize(out.size() * 2 + extra);
+  };
+  bool failed = false;
+  while (inLeft > 0) {
+    char* outp = out.data() + used;
+    size_t outLeft = out.size() - used;
+    size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    used = static_cast<size_t>(outp - out.data());
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      reserve(64);
+      continue;
+    }
+    if (unit == nullptr) {
+      failed = true;  // no way on past a character that does not convert
+      break;
+    }
+    size_t skip = unit(std::string_view(inp, inLeft));
+    inp += skip;
+    inLeft -= skip;
+    reserve(replacement.size());
+    std::memcpy(out.data() + used, replacement.data(), replacement.size());
+    used += replacement.size();
+  }
+  iconv_close(cd);
+  if (failed) return std::nullopt;
+  out.resize(used);
+  return out;
+}
+
+}  // namespace textconv

@@ -1,11 +1,12 @@
 #include "DateTime.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <optional>
 #include <string_view>
+
+#include "platform/text/Iconv.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ bool IsUtf8(std::string_view codeset) { return codeset == "UTF-8" || codeset == 
 // Converts a text in the locale's code set to UTF-8; nothing when it cannot.
 std::optional<std::string> ToUtf8(const char* text, const char* codeset) {
   if (IsUtf8(codeset)) return std::string(text);
-  iconv_t cd = iconv_open("UTF-8", codeset);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in(text);
-  std::string out(in.size() * 4 + 4, '\0');
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  return textconv::Convert("UTF-8", codeset, text);
 }
 
 const DayNames& Names() {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/Ascii.h"
+
 namespace {
 
 std::optional<CodePage>& PageSlot() {
@@ -23,10 +25,7 @@ CodePage PageFromLocale() {
 }  // namespace
 
 CodePage CodePageForCodeset(std::string_view codeset) {
-  std::string upper(codeset);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = ascii::Uppered(codeset);
   if (upper == "SHIFT_JIS" || upper == "SJIS" || upper == "CP932" || upper == "SHIFT-JIS") {
     return CodePage::Cp932;
   }

@@ -86,7 +86,7 @@ TEST_F(EndingEarlyTest, AMissingProgramFileStopsTheCopy) {
   const std::string dest = root_->Host(kDest);
   EXPECT_EQ(TreeOf(dest), (Tree{"Corvan.exe", "Kx.txt", "Kxopr.txt", "System/", "Temp/"}));
   for (const char* name : {"Corvan.exe", "Kx.txt", "Kxopr.txt"}) {
-    EXPECT_TRUE(ReadHost(dest + "/" + name) == ReadHost(broken + "/" + name)) << name;
+    EXPECT_TRUE(ReadHostFile(dest + "/" + name) == ReadHostFile(broken + "/" + name)) << name;
   }
   ExpectNoShortcutAndNoViewer();
 }

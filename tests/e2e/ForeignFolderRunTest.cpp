@@ -56,7 +56,7 @@ TEST_P(ForeignFolderRunTest, InstallsAndShowsThePictureAsFromAnyFolder) {
   for (const std::string& entry : expected) {
     if (entry.back() == '/') continue;
     const std::string name = fs::path(entry).filename().string();
-    EXPECT_TRUE(ReadHost(root_->Host(kDest) + "/" + entry) == ReadHost(dist + "/" + name)) << entry;
+    EXPECT_TRUE(ReadHostFile(root_->Host(kDest) + "/" + entry) == ReadHostFile(dist + "/" + name)) << entry;
   }
   EXPECT_TRUE(fs::exists(root_->Host(std::string(kDesktop) + "\\" + kLinkName)));
 

@@ -97,16 +97,10 @@ std::string RunTest::NotepadRecord(bool wait) const {
   // Long enough for a loaded machine to start a shell; only waited out when
   // the viewer was never started.
   for (int i = 0; i < (wait ? 400 : 1); ++i) {
-    if (access(record.c_str(), F_OK) == 0) return ReadHost(record);
+    if (access(record.c_str(), F_OK) == 0) return ReadHostFile(record);
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  return access(record.c_str(), F_OK) == 0 ? ReadHost(record) : "";
+  return access(record.c_str(), F_OK) == 0 ? ReadHostFile(record) : "";
 }
 
-std::string RunTest::ReadHost(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 

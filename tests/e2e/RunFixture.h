@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/User.h"
+#include "tests/support/HostFile.h"
 #include "tests/support/TempRoot.h"
 
 // The destination the window proposes, and where the shortcut goes.
@@ -47,7 +48,6 @@ class RunTest : public ::testing::Test {
   // What the stand-in recorded ("<argument count>|<arguments>|<pwd>" lines),
   // waiting a while for it to appear; "" when it never ran.
   std::string NotepadRecord(bool wait) const;
-  static std::string ReadHost(const std::string& hostPath);
   // DEST before anything was installed is absent; C:\ then holds this.
   static Tree BaseTree();
 

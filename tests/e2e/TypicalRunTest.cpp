@@ -56,9 +56,9 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
   for (const std::string& entry : expected) {
     if (entry.back() == '/') continue;
     const std::string name = std::filesystem::path(entry).filename().string();
-    const std::string source = ReadHost(Distribution() + "/" + name);
+    const std::string source = ReadHostFile(Distribution() + "/" + name);
     EXPECT_FALSE(source.empty()) << name;
-    EXPECT_TRUE(ReadHost(dest + "/" + entry) == source) << entry << " differs from the distribution's";
+    EXPECT_TRUE(ReadHostFile(dest + "/" + entry) == source) << entry << " differs from the distribution's";
   }
   // Nothing else on C: than the destination and the shortcut.
   Tree wholeC = BaseTree();

@@ -212,9 +212,3 @@ bool InstallTest::WaitForFile(const std::string& hostPath) {
   return WaitUntil([&hostPath] { return access(hostPath.c_str(), F_OK) == 0; });
 }
 
-std::string InstallTest::ReadHost(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}

@@ -17,6 +17,7 @@
 #include "platform/gui/Dialogs.h"
 #include "setup_window/Frame.h"
 #include "tests/support/ScriptedDialogHost.h"
+#include "tests/support/HostFile.h"
 #include "tests/support/TempRoot.h"
 
 // The manifest in copy order: program files, library modules, and the
@@ -90,7 +91,6 @@ class InstallTest : public ::testing::Test {
   // Waits until a condition holds (false after a generous deadline).
   static bool WaitUntil(const std::function<bool()>& condition);
   static bool WaitForFile(const std::string& hostPath);
-  static std::string ReadHost(const std::string& hostPath);
 
  protected:
   void SetUp() override;

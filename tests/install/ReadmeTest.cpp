@@ -18,10 +18,10 @@ TEST_F(InstallTest, ReadmeViewerIsNotWaitedFor) {
   const std::string started = "started|Readme.txt|" + root_->Host(kWorkFolder) + "\n";
   ASSERT_TRUE(WaitForFile(NotepadRecord()));
   // It has started, in the installer's starting folder, and has not ended.
-  EXPECT_EQ(ReadHost(NotepadRecord()), started);
+  EXPECT_EQ(ReadHostFile(NotepadRecord()), started);
 
   std::ofstream(NotepadGo()) << "go\n";
-  EXPECT_TRUE(WaitUntil([&] { return ReadHost(NotepadRecord()) == started + "ended\n"; }));
+  EXPECT_TRUE(WaitUntil([&] { return ReadHostFile(NotepadRecord()) == started + "ended\n"; }));
 }
 
 }  // namespace

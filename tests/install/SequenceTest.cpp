@@ -240,7 +240,7 @@ TEST_P(ButtonOneTest, RunsToItsExit) {
   }
   if (c.notepadStarted) {
     ASSERT_TRUE(WaitForFile(NotepadRecord()));
-    EXPECT_EQ(ReadHost(NotepadRecord()), "started|Readme.txt|" + root_->Host(kWorkFolder) + "\n");
+    EXPECT_EQ(ReadHostFile(NotepadRecord()), "started|Readme.txt|" + root_->Host(kWorkFolder) + "\n");
   } else {
     EXPECT_FALSE(std::filesystem::exists(NotepadRecord()));
   }

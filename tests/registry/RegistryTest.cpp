@@ -9,19 +9,13 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/system/Fault.h"
+#include "tests/support/HostFile.h"
 #include "tests/support/TempRoot.h"
 
 namespace {
 
 const char kVersionKey[] = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kShellFoldersKey[] = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 class RegistryTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "platform/shell/ShellLink.h"
 #include "platform/system/Fault.h"
 #include "platform/text/Text.h"
+#include "tests/support/HostFile.h"
 #include "tests/support/Lnkinfo.h"
 #include "tests/support/TempRoot.h"
 
@@ -27,13 +28,6 @@ namespace {
 const char kDesktop[] = "C:\\users\\me\\Desktop";
 const char kLink[] = "C:\\users\\me\\Desktop\\Corvalen Version 2.20.lnk";
 const char kTarget[] = "C:\\Program Files\\Corvalen\\Corvan.exe";
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;

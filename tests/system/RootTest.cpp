@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/system/Root.h"
+#include "tests/support/HostFile.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,6 @@ class RootTest : public ::testing::Test {
     fs::remove_all(base);
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   static std::string UserHiveFor(const std::string& desktop) {
     return "WINE REGISTRY Version 2\n\n"
            "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
@@ -71,11 +65,11 @@ TEST_F(RootTest, AMissingWinePrefixIsCreatedWithDrivesAndHives) {
   EXPECT_EQ(fs::read_symlink(prefix + "/dosdevices/c:"), "../drive_c");
   EXPECT_EQ(fs::read_symlink(prefix + "/dosdevices/z:"), "/");
   EXPECT_TRUE(fs::is_directory(prefix + "/drive_c/Program Files"));
-  EXPECT_EQ(Read(root.SystemHivePath()),
+  EXPECT_EQ(ReadHostFile(root.SystemHivePath()),
             "WINE REGISTRY Version 2\n\n"
             "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n"
             "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n");
-  EXPECT_EQ(Read(root.UserHivePath()), UserHiveFor("Z:\\\\srv\\\\some one\\\\Schreibtisch"));
+  EXPECT_EQ(ReadHostFile(root.UserHivePath()), UserHiveFor("Z:\\\\srv\\\\some one\\\\Schreibtisch"));
   const std::map<char, std::string> drives = {{'C', fs::canonical(prefix + "/drive_c").string()}, {'Z', "/"}};
   EXPECT_EQ(root.Drives(), drives);
 }
@@ -107,14 +101,14 @@ TEST_F(RootTest, TheDesktopComesFromUserDirsThenFallsBackToDesktopInHome) {
   WinRoot::Instance();
   std::string homeZ = "Z:" + home;
   for (size_t at = homeZ.find('/'); at != std::string::npos; at = homeZ.find('/', at + 2)) homeZ.replace(at, 1, "\\\\");
-  EXPECT_EQ(Read(first + "/user.reg"), UserHiveFor(homeZ + "\\\\Bureau"));
+  EXPECT_EQ(ReadHostFile(first + "/user.reg"), UserHiveFor(homeZ + "\\\\Bureau"));
 
   fs::remove(home + "/.config/user-dirs.dirs");
   std::string second = base + "/second";
   setenv("WINEPREFIX", second.c_str(), 1);
   WinRoot::Reset();
   WinRoot::Instance();
-  EXPECT_EQ(Read(second + "/user.reg"), UserHiveFor(homeZ + "\\\\Desktop"));
+  EXPECT_EQ(ReadHostFile(second + "/user.reg"), UserHiveFor(homeZ + "\\\\Desktop"));
 }
 
 TEST_F(RootTest, WithoutWinePrefixAnExistingDotWineIsUsedUntouched) {
