@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/WineRoot.h"
 #include "platform/registry/Hive.h"
 
 namespace {
@@ -20,35 +21,10 @@ namespace {
 const char kVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// Keys and values in the mix Wine's own hives have: class registrations with
-// default values and GUIDs, a few hex blobs, dwords, and the two keys wanted
-// somewhere in the middle. Grows until `bytes`.
-std::string WineShapedHive(size_t bytes, size_t* keys) {
-  std::string out = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
-  *keys = 0;
-  unsigned n = 0;
-  while (out.size() < bytes) {
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "[Software\\\\Classes\\\\CLSID\\\\{%08X-1234-5678-9ABC-%012X}\\\\InprocServer32] 1700000000\n"
-                  "#time=1d9a0b1c2d3e4f5\n@=\"C:\\\\windows\\\\system32\\\\module%u.dll\"\n"
-                  "\"ThreadingModel\"=\"Both\"\n",
-                  n, n * 7919u, n % 977);
-    out += line;
-    if (n % 5 == 0) {
-      std::snprintf(line, sizeof line, "\"Flags\"=dword:%08x\n\"Data\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,\\\n  0d,0e,0f\n", n);
-      out += line;
-    }
-    ++*keys;
-    if (++n == 4000) {
-      out += "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n"
-             "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n\"CommonFilesDir\"=\"C:\\\\Program Files\\\\Common Files\"\n"
-             "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1700000000\n"
-             "\"Desktop\"=\"C:\\\\users\\\\me\\\\Desktop\"\n";
-      *keys += 2;
-    }
-  }
-  return out;
+// Both keys in one hive of Wine's shape, grown until `bytes`.
+std::string Hive(size_t bytes, size_t* keys) {
+  return benchsupport::WineShapedHive(
+      "Machine", bytes, {benchsupport::ProgramFilesKey(), benchsupport::ShellFoldersKey()}, keys);
 }
 
 double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -79,7 +55,7 @@ int main(int argc, char** argv) {
   const std::string path = std::string(folder) + "/system.reg";
 
   size_t keys = 0;
-  std::ofstream(path, std::ios::binary) << WineShapedHive(1700u * 1024, &keys);
+  std::ofstream(path, std::ios::binary) << Hive(1700u * 1024, &keys);
   bool ok = true;
   const double twoKeys = Best(reps, [&] {
     ok = ok && hive::Hive::LoadKey(path, kVersionKey).has_value();
@@ -93,7 +69,7 @@ int main(int argc, char** argv) {
               keys, twoKeys, whole, twoKeys / whole);
 
   const long before = PeakMb();
-  std::ofstream(path, std::ios::binary) << WineShapedHive(64u << 20, &keys);
+  std::ofstream(path, std::ios::binary) << Hive(64u << 20, &keys);
   const long afterWriting = PeakMb();
   const double big = Best(1, [&] {
     ok = ok && hive::Hive::LoadKey(path, kVersionKey).has_value();

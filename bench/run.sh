@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them, each against its reference
 # measured in the same run: CopyProductFiles against cp, ShowPicture against
-# libjpeg-turbo alone, the setup window's first frame against a minimal Qt
-# window's, the window process's peak memory with a 100-megapixel picture
+# libjpeg-turbo alone, the setup window's first frame against the same window
+# written directly in Qt Widgets, Setup's first frame on its bundled run-time
+# folder against the system's Qt and fonts, the window process's peak memory
+# with a 100-megapixel picture
 # against the sample picture, the two registry keys against parsing the
 # whole hive. Prints each figure as a ratio with the peak memory, then a
 # summary.
@@ -21,6 +23,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja >/dev/null
 fi
 cmake --build "$build" -j2 --target copy_bench picture_bench startup_bench window_memory_bench hive_bench
+# The window shows its picture of the day under Japanese weekday names only.
+scripts/ensure-locales.sh
 
 out=$(mktemp -d /tmp/bench-run-XXXXXX)
 trap 'rm -rf "$out"' EXIT
@@ -37,6 +41,7 @@ start=$(date +%s)
 run copy "$build/bench/copy_bench" "$reps"
 run picture "$build/bench/picture_bench" "$build/imaging" "$reps"
 run startup "$build/bench/startup_bench" "$build/dist" "$reps"
+run bundling bench/bundling_bench.sh "$build" "$reps"
 run memory "$build/bench/window_memory_bench" "$build/dist"
 run hive "$build/bench/hive_bench" "$reps"
 end=$(date +%s)
@@ -44,10 +49,11 @@ end=$(date +%s)
 ratio() { grep -o 'ratio [0-9.]*' "$out/$1" | head -1 | cut -d' ' -f2; }
 echo
 echo "Summary ($(nproc) cores, $(( end - start )) s):"
-printf '  %-44s ratio %-6s %s\n' \
+printf '  %-50s ratio %-6s %s\n' \
   "CopyProductFiles / cp (goal 1.05)" "$(ratio copy)" "$(grep -o 'peak memory.*' "$out/copy")" \
   "ShowPicture / libjpeg-turbo (goal 1.25)" "$(ratio picture)" "$(grep -o 'peak memory.*' "$out/picture")" \
-  "first frame: Setup / minimal window (goal 1.5)" "$(ratio startup)" \
-  "$(grep -o 'peak memory [0-9]* MB' "$out/startup" | tr '\n' ' ' | sed 's/peak memory /Setup /; s/ peak memory / MB, minimal /; s/ MB MB/ MB/')" \
+  "first frame: Setup / same window in Qt (goal 1.15)" "$(ratio startup)" \
+  "$(grep -o 'peak memory [0-9]* MB' "$out/startup" | tr '\n' ' ' | sed 's/peak memory /Setup /; s/ peak memory / MB, reference /; s/ MB MB/ MB/')" \
+  "first frame: bundled / system's Qt (goal 1.05)" "$(ratio bundling)" "" \
   "window memory: 100 MP picture / sample (goal 1.5)" "$(ratio memory)" ""
-printf '  %-44s %s\n' "registry: two keys of a Wine-sized hive" "$(grep -o 'the two keys in [0-9.]* ms' "$out/hive" | head -1)"
+printf '  %-50s %s\n' "registry: two keys of a Wine-sized hive" "$(grep -o 'the two keys in [0-9.]* ms' "$out/hive" | head -1)"

@@ -1,204 +1,188 @@
-// Times the start of the real setup window, from process start to its first
-// painted frame, against a minimal Qt window (a QWidget shown maximised) on
-// the same platform. Both run as child processes of this program, started the
-// same way and alternating; each child reports its first QEvent::Paint on its
-// standard output and then ends. Prints the medians, their ratio (goal: 1.5
-// or less) and the peak memory of each kind of child (ru_maxrss via wait4).
+// Times the start of the setup window, from process start to its first
+// painted frame, in child processes started the same way and alternating.
 //
-//   startup_bench <assembled distribution folder> [repetitions]
+//   startup_bench <dist> [repetitions]
+//     Setup's own entry steps against the same window written directly in Qt
+//     Widgets (startup_children.h), both counting as the Setup of <dist>, on
+//     the same Qt libraries, plug-ins and fonts (<dist>'s run-time folder when
+//     it has one, else the system's), in the same Wine-shaped root under the
+//     Japanese locale. Goal: 1.15 or less.
 //
-// The setup child runs the program's own entry steps (Initialize, which makes
-// the application object as in Setup, CreateForm, Run) in process, counting
-// as dist/Setup, in a fresh Windows-like root, with the Qt libraries, plug-ins
-// and fonts of the distribution's run-time folder when it has one (a folder
-// without it measures the start on the system's Qt and fonts).
-#include <fcntl.h>
+//   startup_bench --bundling <bundled folder> <system folder> [repetitions]
+//     The copy of this program in each folder runs Setup's entry steps there;
+//     bench/bundling_bench.sh prepares the two (see there). Goal: 1.05 or less.
+//
+// Prints both medians with their quartiles, the ratio of the medians and the
+// peak memory of each kind of child (ru_maxrss via wait4).
+#include <locale.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QEvent>
-#include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "picture/HostClient.h"
-#include "platform/gui/Forms.h"
-#include "platform/system/Files.h"
-#include "platform/system/Paths.h"
-#include "setup_window/Frame.h"
-
-extern char** environ;
+#include "bench/startup_children.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/WineRoot.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using benchsupport::EnvChange;
 
 namespace {
 
-// Reports the first paint of a widget on stdout, then has `quit` run.
-class FirstPaint : public QObject {
- public:
-  FirstPaint(QWidget* widget, std::function<void()> quit) : quit_(std::move(quit)) { widget->installEventFilter(this); }
+const char kLocale[] = "ja_JP.UTF-8";
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      const char byte = 'P';
-      if (write(STDOUT_FILENO, &byte, 1) != 1) std::_Exit(3);
-      QTimer::singleShot(0, quit_);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> quit_;
-  bool seen_ = false;
+// One kind of child: which program, as which child, with which changes to
+// the environment.
+struct Kind {
+  Kind(std::string label, std::string program, std::vector<std::string> args, std::vector<EnvChange> env,
+       std::string folder)
+      : label(std::move(label)),
+        program(std::move(program)),
+        args(std::move(args)),
+        env(std::move(env)),
+        folder(std::move(folder)) {}
+  std::string label;
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<EnvChange> env;
+  std::string folder;  // started there, as a user starts Setup from its folder
+  std::vector<double> ms;
+  long peakKb = 0;
 };
 
-// As Setup starts: Initialize makes the application object itself.
-int SetupChild(const char* dist) {
-  SetExecutablePathForTesting(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
-  picturehost::SetProgram((fs::absolute(dist) / "setup-runtime" / "picture-host").string());
-  std::unique_ptr<FirstPaint> watch;
-  Application->Initialize();
-  Application->CreateForm(FrameForm);
-  watch = std::make_unique<FirstPaint>(FrameForm->Widget(), [] { FrameForm->Close(); });
-  Application->Run();
-  Application->DestroyForms();
-  return 0;
-}
-
-int PlainChild(int argc, char** argv) {
-  QApplication qt(argc, argv);
-  QWidget window;
-  FirstPaint watch(&window, [] { QApplication::quit(); });
-  window.showMaximized();
-  return QApplication::exec();
-}
-
-struct Sample {
-  double ms = 0;
-  long maxrssKb = 0;
-};
-
-// Starts this program as a child of the given kind; times it to its first
-// paint and waits for its end.
-Sample RunChild(const std::string& self, const std::string& kind, const std::string& dist, const fs::path& prefix) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  setenv("WINEPREFIX", prefix.c_str(), 1);  // fresh for each child: made on first use
-  // The setup child loads Qt from the distribution's run-time folder when it
-  // has one, as Setup does through its run path; the minimal window the system's.
-  const fs::path bundled = fs::path(dist) / "setup-runtime" / "lib";
-  if (kind == "setup" && fs::is_directory(bundled)) {
-    setenv("LD_LIBRARY_PATH", bundled.c_str(), 1);
-  } else {
-    unsetenv("LD_LIBRARY_PATH");
-  }
-  std::vector<std::string> args = {self, "--child", kind, dist};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
+// Starts one child of `kind`, times it to its first paint and waits for its end.
+void RunOnce(Kind& kind, bool timed) {
   const Clock::time_point start = Clock::now();
-  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    std::perror("posix_spawn");
-    std::exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-
-  Sample sample;
-  pollfd wait{fds[0], POLLIN, 0};
+  benchsupport::Child child = benchsupport::Spawn(kind.program, kind.args, kind.env, kind.folder);
+  pollfd wait{child.out, POLLIN, 0};
   char byte = 0;
-  if (poll(&wait, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1 && byte == 'P') {
-    sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  double ms = 0;
+  if (poll(&wait, 1, 60000) == 1 && read(child.out, &byte, 1) == 1 && byte == 'P') {
+    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   } else {
-    std::fprintf(stderr, "the %s child painted nothing\n", kind.c_str());
-    kill(pid, SIGKILL);
+    std::fprintf(stderr, "%s: painted nothing\n", kind.label.c_str());
+    kill(child.pid, SIGKILL);
   }
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the %s child ended badly (status %d)\n", kind.c_str(), status);
+  const benchsupport::Ended ended = benchsupport::Wait(child);
+  if (!ended.Succeeded() || ms == 0) {
+    std::fprintf(stderr, "%s: ended badly (wait status %d)\n", kind.label.c_str(), ended.status);
     std::exit(1);
   }
-  if (sample.ms == 0) std::exit(1);
-  sample.maxrssKb = usage.ru_maxrss;
-  return sample;
+  if (!timed) return;
+  kind.ms.push_back(ms);
+  kind.peakKb = std::max(kind.peakKb, ended.usage.ru_maxrss);
 }
 
-double Median(std::vector<double> v) {
+double Quantile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
-  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  const double at = q * static_cast<double>(v.size() - 1);
+  const size_t low = static_cast<size_t>(at);
+  const size_t high = std::min(low + 1, v.size() - 1);
+  return v[low] + (v[high] - v[low]) * (at - static_cast<double>(low));
 }
+
+void Print(const Kind& kind) {
+  std::printf("  %-52s median %6.1f ms (quartiles %.1f-%.1f), peak memory %.0f MB\n", kind.label.c_str(),
+              Quantile(kind.ms, 0.5), Quantile(kind.ms, 0.25), Quantile(kind.ms, 0.75),
+              static_cast<double>(kind.peakKb) / 1024.0);
+}
+
+// Alternates the two kinds, one untimed start of each first (page cache,
+// font caches), and prints the figures.
+void Measure(Kind& a, Kind& b, int repetitions, const char* goal) {
+  RunOnce(a, false);
+  RunOnce(b, false);
+  for (int i = 0; i < repetitions; ++i) {
+    // Which kind goes first alternates too, so neither always follows the other.
+    Kind& first = i % 2 == 0 ? a : b;
+    Kind& second = i % 2 == 0 ? b : a;
+    RunOnce(first, true);
+    RunOnce(second, true);
+  }
+  Print(a);
+  Print(b);
+  std::printf("  ratio %.2f (goal %s or less)\n", Quantile(a.ms, 0.5) / Quantile(b.ms, 0.5), goal);
+}
+
+bool HaveLocale(const char* name) {
+  locale_t loc = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return false;
+  freelocale(loc);
+  return true;
+}
+
+std::string Self() { return fs::canonical("/proc/self/exe").string(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
-    return std::strcmp(argv[2], "setup") == 0 ? SetupChild(argv[3]) : PlainChild(argc, argv);
+    return std::strcmp(argv[2], "setup") == 0 ? startup::SetupChild(argv[3])
+                                              : startup::ReferenceChild(argc, argv, argv[3]);
   }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <assembled distribution folder> [repetitions]\n", argv[0]);
+  const bool bundling = argc >= 2 && std::strcmp(argv[1], "--bundling") == 0;
+  const int firstFree = bundling ? 4 : 2;
+  if (argc < firstFree) {
+    std::fprintf(stderr,
+                 "usage: %s <dist> [repetitions]\n"
+                 "       %s --bundling <bundled folder> <system folder> [repetitions]\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const std::string dist = fs::absolute(argv[1]).string();
-  const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-  if (!fs::is_regular_file(fs::path(dist) / "Setup")) {
-    std::fprintf(stderr, "no Setup in %s\n", dist.c_str());
+  const int repetitions = argc > firstFree ? std::max(1, std::atoi(argv[firstFree])) : 7;
+  // The program shows its picture of the day only under Japanese weekday names.
+  if (!HaveLocale(kLocale)) {
+    std::fprintf(stderr, "startup_bench: the %s locale is missing (scripts/ensure-locales.sh makes it)\n", kLocale);
     return 2;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const std::string self = fs::canonical("/proc/self/exe").string();
 
-  char rootTemplate[] = "/tmp/startup-bench-XXXXXX";
-  if (mkdtemp(rootTemplate) == nullptr) return 1;
-  const fs::path root = rootTemplate;
+  char folder[] = "/tmp/startup-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const fs::path root = fs::path(folder) / "root";
+  const benchsupport::RootFacts facts = benchsupport::MakeWineShapedRoot(root.string());
+  const std::vector<EnvChange> common = {{"WINEPREFIX", root.string()},
+                                         {"QT_QPA_PLATFORM", "offscreen"},
+                                         {"LC_ALL", kLocale},
+                                         {"QT_PLUGIN_PATH", std::nullopt},
+                                         {"LD_LIBRARY_PATH", std::nullopt}};
 
-  std::vector<double> setup, plain;
-  long setupRss = 0, plainRss = 0;
-  // One of each first, not timed: the page cache and the font cache.
-  RunChild(self, "setup", dist, root / "warm");
-  RunChild(self, "plain", dist, root / "warm");
-  for (int i = 0; i < repetitions; ++i) {
-    const Sample s = RunChild(self, "setup", dist, root / ("prefix" + std::to_string(i)));
-    const Sample p = RunChild(self, "plain", dist, root / ("plain" + std::to_string(i)));
-    setup.push_back(s.ms);
-    plain.push_back(p.ms);
-    setupRss = std::max(setupRss, s.maxrssKb);
-    plainRss = std::max(plainRss, p.maxrssKb);
+  if (bundling) {
+    const std::string bundled = fs::absolute(argv[2]).string();
+    const std::string system = fs::absolute(argv[3]).string();
+    Kind a("Setup, bundled run-time folder", bundled + "/startup_bench", {"--child", "setup", bundled}, common,
+           bundled);
+    Kind b("Setup, system's Qt and fonts", system + "/startup_bench", {"--child", "setup", system}, common,
+           system);
+    std::printf("startup_bench: start to first painted frame, offscreen platform, %d repetitions\n", repetitions);
+    Measure(a, b, repetitions, "1.05");
+  } else {
+    const std::string dist = fs::absolute(argv[1]).string();
+    if (!fs::is_regular_file(fs::path(dist) / "Setup")) {
+      std::fprintf(stderr, "no Setup in %s\n", dist.c_str());
+      return 2;
+    }
+    // Both on the distribution's Qt when it brings its own, as Setup runs.
+    std::vector<EnvChange> env = common;
+    const fs::path lib = fs::path(dist) / "setup-runtime" / "lib";
+    if (fs::is_directory(lib)) env.back().second = lib.string();
+    Kind a("setup window (Setup's entry steps)", Self(), {"--child", "setup", dist}, env, dist);
+    Kind b("the same window written directly in Qt Widgets", Self(), {"--child", "reference", dist}, env,
+           dist);
+    std::printf("startup_bench: start to first painted frame, offscreen platform, %d repetitions,\n"
+                "  root with system.reg of %.2f MB and %zu keys, Qt %s\n",
+                repetitions, static_cast<double>(facts.systemBytes) / (1024.0 * 1024.0), facts.systemKeys,
+                fs::is_directory(lib) ? "and fonts of the distribution's run-time folder" : "and fonts of the system");
+    Measure(a, b, repetitions, "1.15");
   }
-  fs::remove_all(root);
-
-  const double setupMs = Median(setup);
-  const double plainMs = Median(plain);
-  std::printf("startup_bench: start to first painted frame, offscreen platform, %d repetitions\n", repetitions);
-  std::printf("  setup window (entry steps, fresh root): median %.1f ms, peak memory %.0f MB\n", setupMs,
-              static_cast<double>(setupRss) / 1024.0);
-  std::printf("  minimal Qt window (QWidget, maximised): median %.1f ms, peak memory %.0f MB\n", plainMs,
-              static_cast<double>(plainRss) / 1024.0);
-  std::printf("  ratio %.2f (goal 1.5 or less)\n", setupMs / plainMs);
+  fs::remove_all(folder);
   return 0;
 }

@@ -5,10 +5,7 @@
 // both, their ratio (goal: 1.5 or less) and how long the large picture took.
 //
 //   window_memory_bench <dist folder>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
@@ -21,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChildProcess.h"
 #include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "setup_window/Frame.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,28 +88,10 @@ struct Result {
 };
 
 Result RunChild(const std::string& dist, const std::string& picture) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> words = {self, "--child", dist, picture};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ) != 0) std::exit(1);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  benchsupport::Child child = benchsupport::Spawn(self, {"--child", dist, picture});
+  const std::string out = benchsupport::ReadAll(child);
+  benchsupport::Wait(child);
   Result r;
   if (std::sscanf(out.c_str(), "%ld %lf %d", &r.peakKb, &r.ms, &r.width) != 3) {
     std::fprintf(stderr, "the child for %s failed: %s\n", picture.c_str(), out.c_str());
