@@ -16,6 +16,7 @@
 // peak memory of each kind of child (ru_maxrss via wait4).
 #include <locale.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ struct Kind {
   std::vector<EnvChange> env;
   std::string folder;  // started there, as a user starts Setup from its folder
   std::vector<double> ms;
+  std::vector<double> cpuMs;  // user and system time, with the children it waited for
   long peakKb = 0;
 };
 
@@ -79,6 +81,8 @@ void RunOnce(Kind& kind, bool timed) {
   }
   if (!timed) return;
   kind.ms.push_back(ms);
+  const auto millis = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  kind.cpuMs.push_back(millis(ended.usage.ru_utime) + millis(ended.usage.ru_stime));
   kind.peakKb = std::max(kind.peakKb, ended.usage.ru_maxrss);
 }
 
@@ -91,7 +95,7 @@ double Quantile(std::vector<double> v, double q) {
 }
 
 void Print(const Kind& kind) {
-  std::printf("  %-52s median %6.1f ms (quartiles %.1f-%.1f), peak memory %.0f MB\n", kind.label.c_str(),
+  std::printf("  %-48s median %6.1f ms (quartiles %.1f-%.1f), peak memory %.0f MB\n", kind.label.c_str(),
               Quantile(kind.ms, 0.5), Quantile(kind.ms, 0.25), Quantile(kind.ms, 0.75),
               static_cast<double>(kind.peakKb) / 1024.0);
 }
@@ -111,6 +115,10 @@ void Measure(Kind& a, Kind& b, int repetitions, const char* goal) {
   Print(a);
   Print(b);
   std::printf("  ratio %.2f (goal %s or less)\n", Quantile(a.ms, 0.5) / Quantile(b.ms, 0.5), goal);
+  // Processor time of the whole run (to its end, not to the first frame)
+  // depends less on what else the machine runs: a check on the ratio above.
+  std::printf("  processor time to the end: median %.1f ms against %.1f ms, ratio %.2f\n", Quantile(a.cpuMs, 0.5),
+              Quantile(b.cpuMs, 0.5), Quantile(a.cpuMs, 0.5) / Quantile(b.cpuMs, 0.5));
 }
 
 bool HaveLocale(const char* name) {
