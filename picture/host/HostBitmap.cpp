@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+
 #include "picture/Fitting.h"
+#include "picture/host/BoxFit.h"
 
 namespace picturehost {
 namespace {
@@ -14,59 +15,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 uint32_t* Row(const SharedMemory& m, int32_t width, int32_t y) {
   return reinterpret_cast<uint32_t*>(m.Data()) + static_cast<size_t>(y) * static_cast<size_t>(width);
-}
-
-// Averages each destination pixel over the source pixels it covers, for
-// destination rows [firstRow, endRow). Red and blue are summed together in
-// one 64-bit word, 32 bits apart, so no sum can reach the other.
-void BoxFitRows(const SharedMemory& from, int32_t w, int32_t h, SharedMemory& to, int32_t dw, int32_t dh,
-                const std::vector<int32_t>& left, int32_t firstRow, int32_t endRow) {
-  std::vector<uint64_t> redBlue(static_cast<size_t>(dw));
-  std::vector<uint64_t> green(static_cast<size_t>(dw));
-  for (int32_t y = firstRow; y < endRow; ++y) {
-    const auto top = static_cast<int32_t>(static_cast<long long>(y) * h / dh);
-    const auto bottom = static_cast<int32_t>(static_cast<long long>(y + 1) * h / dh);
-    std::fill(redBlue.begin(), redBlue.end(), 0);
-    std::fill(green.begin(), green.end(), 0);
-    for (int32_t sy = top; sy < bottom; ++sy) {
-      const uint32_t* src = Row(from, w, sy);
-      for (int32_t x = 0; x < dw; ++x) {
-        uint64_t rb = 0;
-        uint64_t g = 0;
-        for (int32_t sx = left[static_cast<size_t>(x)]; sx < left[static_cast<size_t>(x) + 1]; ++sx) {
-          const uint32_t p = src[sx];
-          rb += (static_cast<uint64_t>(p & 0xFF0000u) << 16) | (p & 0xFFu);
-          g += (p >> 8) & 0xFFu;
-        }
-        redBlue[static_cast<size_t>(x)] += rb;
-        green[static_cast<size_t>(x)] += g;
-      }
-    }
-    uint32_t* dst = Row(to, dw, y);
-    const auto rows = static_cast<uint64_t>(bottom - top);
-    for (int32_t x = 0; x < dw; ++x) {
-      const uint64_t count = static_cast<uint64_t>(left[static_cast<size_t>(x) + 1] - left[static_cast<size_t>(x)]) * rows;
-      const auto mean = [count](uint64_t sum) { return static_cast<uint32_t>((sum + count / 2) / count); };
-      const uint64_t rb = redBlue[static_cast<size_t>(x)];
-      dst[x] = 0xFF000000u | (mean(rb >> 32) << 16) | (mean(green[static_cast<size_t>(x)]) << 8) |
-               mean(rb & 0xFFFFFFFFu);
-    }
-  }
-}
-
-// Fits w x h pixels into dw x dh (no larger in either dimension), on two
-// threads when there is much to do.
-void BoxFit(const SharedMemory& from, int32_t w, int32_t h, SharedMemory& to, int32_t dw, int32_t dh) {
-  std::vector<int32_t> left(static_cast<size_t>(dw) + 1);
-  for (int32_t x = 0; x <= dw; ++x) left[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<long long>(x) * w / dw);
-  const int32_t half = dh / 2;
-  if (static_cast<long long>(w) * h < 4'000'000 || half == 0) {
-    BoxFitRows(from, w, h, to, dw, dh, left, 0, dh);
-    return;
-  }
-  std::thread other([&] { BoxFitRows(from, w, h, to, dw, dh, left, half, dh); });
-  BoxFitRows(from, w, h, to, dw, dh, left, 0, half);
-  other.join();
 }
 
 }  // namespace
@@ -157,11 +105,16 @@ int HostBitmap::Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size) {
   const long long area = static_cast<long long>(width_) * height_;
   if (own_ && area > kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
     const picture::Placement place = picture::FitPicture(width_, height_, panelWidth, panelHeight);
-    if (place.width > 0 && place.height > 0 && static_cast<long long>(place.width) * place.height < area) {
+    const long long fittedArea = static_cast<long long>(place.width) * place.height;
+    // A panel so small that the boxes would outgrow the fit's sums gets the
+    // picture whole.
+    if (fittedArea > 0 && fittedArea < area && area / fittedArea < (1LL << 20) &&
+        height_ / place.height < kMaxBoxRows) {
       const size_t bytes = static_cast<size_t>(place.width) * static_cast<size_t>(place.height) * 4;
       if (fitted_.Size() != bytes) fitted_ = SharedMemory::Create(bytes);
       if (fitted_.Valid() && fitted_.Data() != nullptr) {
-        BoxFit(pixels_, width_, height_, fitted_, place.width, place.height);
+        BoxFit(reinterpret_cast<const uint32_t*>(pixels_.Data()), width_, height_,
+               reinterpret_cast<uint32_t*>(fitted_.Data()), place.width, place.height);
         *size = Pixels{width_, height_, place.width, place.height};
         return fitted_.Fd();
       }
