@@ -1,5 +1,6 @@
 #include "imaging/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 
@@ -63,9 +64,15 @@ class Decompression {
     info_.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info_);
     const size_t stride = static_cast<size_t>(frame.width) * 4;
+    // Several rows per call: the decoder then writes upsampled rows in place
+    // instead of through a row of its own.
+    constexpr JDIMENSION kRowsPerCall = 16;
+    JSAMPROW rows[kRowsPerCall];
     while (info_.output_scanline < info_.output_height) {
-      JSAMPROW row = bgra + static_cast<size_t>(info_.output_scanline) * stride;
-      if (jpeg_read_scanlines(&info_, &row, 1) != 1) break;
+      const JDIMENSION first = info_.output_scanline;
+      const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, info_.output_height - first);
+      for (JDIMENSION k = 0; k < count; ++k) rows[k] = bgra + static_cast<size_t>(first + k) * stride;
+      if (jpeg_read_scanlines(&info_, rows, count) == 0) break;
     }
     // A cut-short picture ends here with a warning only.
     jpeg_abort_decompress(&info_);
