@@ -1,5 +1,6 @@
 #include "platform/process/Child.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -28,9 +29,19 @@ constexpr bool kAddressLimit = true;
 constexpr bool kAddressLimit = true;
 #endif
 
-// In the child between fork and exec only async-signal-safe calls are made:
-// the parent may have other threads.
+// Runs in the child between vfork and exec, on the parent's memory while the
+// parent waits: only system calls, nothing that writes what the parent owns.
+// Signals arrive blocked; handlers are put back to their defaults before
+// they are let through, so that none of the parent's runs here.
 [[noreturn]] void BecomeChild(int socket, pid_t parent, const char* program, char* const* argv, size_t limit) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0) continue;
+    if (action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL) continue;
+    action.sa_handler = SIG_DFL;
+    action.sa_flags = 0;
+    sigaction(signal, &action, nullptr);
+  }
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);  // the parent is already gone
   if (socket == 3) {
@@ -69,9 +80,17 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  // vfork: the window's process is large, and a copy of its page tables,
+  // then a copy of every page it writes while the copy lives, would cost
+  // more than the child's whole start.
   const pid_t parent = getpid();
-  const pid_t pid = fork();
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const pid_t pid = vfork();
   if (pid == 0) BecomeChild(theirs, parent, program.c_str(), argv.data(), memoryLimit);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   close(theirs);
   if (pid < 0) {
     close(ours);
