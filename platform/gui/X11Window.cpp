@@ -42,6 +42,7 @@ constexpr uint32_t kHintsFunctions = 1u << 0;
 constexpr uint32_t kHintsDecorations = 1u << 1;
 constexpr uint32_t kFunctionResize = 1u << 1;
 constexpr uint32_t kFunctionMove = 1u << 2;
+constexpr uint32_t kFunctionClose = 1u << 5;
 constexpr uint32_t kDecorBorder = 1u << 1;
 constexpr uint32_t kDecorResizeHandle = 1u << 2;
 constexpr uint32_t kDecorTitle = 1u << 3;
@@ -65,7 +66,9 @@ void TitleBarWithoutButtons(QWidget* window) {
   if (connection == nullptr || window == nullptr) return;
   const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
   if (hints == XCB_ATOM_NONE) return;
-  const uint32_t value[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
+  // Closing stays a function (the window manager's close request ends the
+  // program); the decorations leave out the window menu and its buttons.
+  const uint32_t value[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize | kFunctionClose,
                              kDecorBorder | kDecorResizeHandle | kDecorTitle, 0, 0};
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), hints, hints,
                       32, 5, value);

@@ -73,10 +73,11 @@ wait_for 10 maximised || { xprop -id "$window"; echo "FAIL: the window did not o
 
 read -r sw sh < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
 
-# Decorations: border, resize handles and title only; functions: move and
-# resize only (no minimise, maximise, close or window menu).
+# Decorations: border, resize handles and title only (no window menu, no
+# minimise or maximise button); functions: move, resize and close (the
+# window manager's close request still ends the program).
 hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
-grep -q '= 0x3, 0x6, 0xe, 0x0, 0x0$' <<<"$hints" || { echo "$hints"; echo "FAIL: the title bar hints changed"; exit 1; }
+grep -q '= 0x3, 0x26, 0xe, 0x0, 0x0$' <<<"$hints" || { echo "$hints"; echo "FAIL: the title bar hints changed"; exit 1; }
 
 # Maximised, the frame fills the screen (no panel on this display).
 read -r left top right bottom < <("$wm_request" frame "$window")
