@@ -6,7 +6,6 @@
 #include "BundledRuntime.h"
 #include "DisplayCheck.h"
 #include "ErrorHandling.h"
-#include "FontConfiguration.h"
 #include "KeepPainting.h"
 #include "Title.h"
 #include "platform/system/CopyProgress.h"
@@ -25,16 +24,11 @@ void TApplication::Initialize() {
   // A long copy lets the window paint between its pieces.
   copyprogress::SetListener(&gui::CopyMadeProgress);
   if (QCoreApplication::instance() != nullptr) {
-    fontconfiguration::Load(false);
     bundledruntime::RegisterFonts();
     return;
   }
   // Qt's plug-ins come from the folder beside the program when it has one.
   bundledruntime::UsePlugins();
-  // The font configuration is read while the window system starts, with the
-  // program's own fonts in it.
-  const auto fonts = bundledruntime::FontFolder();
-  fontconfiguration::Load(true, fonts.value_or(std::string()));
   static int argc = 1;
   static char name[] = "Setup";
   static char* argv[] = {name, nullptr};
@@ -44,10 +38,8 @@ void TApplication::Initialize() {
   }
   // The message loop ends when the main form closes, not with its last window.
   QApplication::setQuitOnLastWindowClosed(false);
-  fontconfiguration::WaitUntilLoaded();
-  // Where fontconfig could not take them, Qt does, once the configuration is
-  // in place (replacing it would drop them).
-  if (fonts && !fontconfiguration::FontFolderAdded()) bundledruntime::RegisterFonts();
+  // The program's own fonts join the desktop's before the first text.
+  bundledruntime::RegisterFonts();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

@@ -23,7 +23,7 @@ std::optional<std::string> FontFolder();
 void UsePlugins();
 
 // Once the window system runs: registers every font of the run-time folder
-// with Qt for this process (where fontconfig did not take them at start) (each file once). Returns the families newly
+// with Qt for this process (each file once). Returns the families newly
 // registered.
 std::vector<std::string> RegisterFonts();
 
