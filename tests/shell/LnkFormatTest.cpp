@@ -1,10 +1,10 @@
-// The .lnk bytes: what the writer produces and what the reader accepts.
+// The .lnk bytes the writer produces, read back by the tests' strict reader
+// (which refuses cut-short and inconsistent files, so that a writer that got
+// a size or an offset wrong fails here).
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "platform/shell/LnkReader.h"
 #include "platform/shell/LnkWriter.h"
+#include "tests/support/LnkReader.h"
 
 namespace {
 
@@ -121,20 +121,6 @@ TEST(LnkFormat, ReaderRefusesForeignAndInconsistentBytes) {
   // From the LocalBasePath's NUL to the LinkInfo's end, no NUL is left.
   for (std::size_t i = suffixAt - 1; i < infoAt + U32At(good, infoAt); ++i) unterminated[i] = 'z';
   EXPECT_FALSE(lnk::LnkReader::Parse(unterminated).has_value());
-}
-
-TEST(LnkFormat, ReaderSurvivesRandomBytes) {
-  const std::string good = lnk::Build(Sample(u"name"));
-  std::mt19937 rng(7);
-  for (int round = 0; round < 5000; ++round) {
-    std::string bytes = good;
-    const int edits = 1 + static_cast<int>(rng() % 6);
-    for (int e = 0; e < edits; ++e) bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
-    auto parsed = lnk::LnkReader::Parse(bytes);
-    if (parsed) {
-      EXPECT_LE(parsed->localBasePath.size(), bytes.size());
-    }
-  }
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/LnkReader.h"
 #include "platform/shell/ShellLink.h"
 #include "platform/system/Fault.h"
 #include "platform/text/Text.h"
 #include "tests/support/HostFile.h"
+#include "tests/support/LnkReader.h"
 #include "tests/support/Lnkinfo.h"
 #include "tests/support/TempRoot.h"
 

@@ -1,4 +1,4 @@
-#include "platform/shell/LnkReader.h"
+#include "tests/support/LnkReader.h"
 
 #include <cstring>
 

@@ -1,7 +1,8 @@
-// Reads back the parts of a shell link (.lnk) file that this program writes:
-// the header, the LinkInfo's local base path and the name string. Any bytes
-// may be given; a file that is not a link, or whose sizes and offsets point
-// outside it, is refused.
+// Reads back the parts of a shell link (.lnk) file that the program writes,
+// for the tests: the header, the LinkInfo's local base path (the code page's
+// bytes and the Unicode form, which lnkinfo does not show as written) and the
+// name string. A file that is not a link, or whose sizes and offsets point
+// outside it, is refused, so a writer that gets them wrong fails the tests.
 #pragma once
 
 #include <cstdint>
