@@ -114,7 +114,7 @@ DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, long l
     // writing it): its copy would be a truncated file reported as whole.
     if (n == 0) return ERROR_HANDLE_EOF;
     written += n;
-    copyprogress::Advance(n);
+    copyprogress::Advance(n, inKernel ? copyprogress::Way::InKernel : copyprogress::Way::ThroughBuffer);
   }
 }
 

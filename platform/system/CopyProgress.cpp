@@ -1,5 +1,6 @@
 #include "platform/system/CopyProgress.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@ namespace {
 
 Listener g_listener = nullptr;
 long long g_bytesPerSecond = 0;
+std::atomic<long long> g_throughBuffer{0};
 
 }  // namespace
 
@@ -15,7 +17,10 @@ void SetListener(Listener listener) { g_listener = listener; }
 
 void SetSlowMediumForTesting(long long bytesPerSecond) { g_bytesPerSecond = bytesPerSecond; }
 
-void Advance(long long bytes) {
+long long BytesThroughBuffer() { return g_throughBuffer; }
+
+void Advance(long long bytes, Way way) {
+  if (way == Way::ThroughBuffer) g_throughBuffer += bytes;
   if (g_bytesPerSecond > 0 && bytes > 0) {
     // The time this piece would have taken to read from the slow medium.
     std::this_thread::sleep_for(std::chrono::microseconds(bytes * 1000000 / g_bytesPerSecond));

@@ -11,8 +11,15 @@ using Listener = void (*)();
 // that copies.
 void SetListener(Listener listener);
 
+// How a piece was copied: by the kernel from file to file, or read into a
+// buffer and written from it (between file systems that cannot do the first).
+enum class Way { InKernel, ThroughBuffer };
+
 // Called by the copy after each piece of `bytes` bytes.
-void Advance(long long bytes);
+void Advance(long long bytes, Way way);
+
+// The bytes copied through a buffer in this process so far (tests).
+long long BytesThroughBuffer();
 
 // Tests and benchmarks stand in for a slow medium: each copy then takes at
 // least as long as reading at `bytesPerSecond` would (0: full speed again).

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/system/CopyProgress.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
 #include "tests/support/TempRoot.h"
@@ -185,9 +186,13 @@ TEST_F(CopyTest, CopiesBetweenFileSystemsThroughABuffer) {
   for (char& c : winFolder) {
     if (c == '/') c = '\\';
   }
+  // Both ways across, every byte through the buffer: the kernel refuses to
+  // copy between file systems.
+  const long long buffered = copyprogress::BytesThroughBuffer();
   EXPECT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", (winFolder + "\\Big.jpg").c_str(), CORVALEN_FALSE));
   EXPECT_TRUE(CopyFileA((winFolder + "\\Big.jpg").c_str(), "C:\\Dest\\Back.jpg", CORVALEN_FALSE));
   EXPECT_EQ(root.ReadFile("C:\\Dest\\Back.jpg"), big);
+  EXPECT_EQ(copyprogress::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
   fs::remove_all(pattern);
 }
 
