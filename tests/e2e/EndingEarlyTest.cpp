@@ -2,6 +2,7 @@
 // already, the user declines to create it, a program file is missing from the
 // distribution, or the user cancels at once. Each leaves the disk as the
 // program left it and the entry still returns 0.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -27,9 +28,11 @@ class EndingEarlyTest : public RunTest {
     tree.insert("work/NOTEPAD.EXE");
     return tree;
   }
+  // The program never asked for the viewer, and no record turns up late.
   void ExpectNoShortcutAndNoViewer() {
     EXPECT_EQ(TreeOf(root_->Host(kDesktop)), Tree{});
-    EXPECT_EQ(NotepadRecord(false), "");
+    EXPECT_EQ(ViewerStarts(), 0);
+    EXPECT_EQ(NotepadRecord(std::chrono::milliseconds(1000)), "");
   }
 };
 

@@ -68,7 +68,7 @@ TEST_P(ForeignFolderRunTest, InstallsAndShowsThePictureAsFromAnyFolder) {
     EXPECT_GT(first.pictureWidth, 0);
     EXPECT_GT(first.pictureHeight, 0);
   }
-  EXPECT_EQ(NotepadRecord(true), "1|Readme.txt|" + startedIn + "\n");
+  EXPECT_EQ(NotepadRecord(), "1|Readme.txt|" + startedIn + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ForeignFolderRunTest,

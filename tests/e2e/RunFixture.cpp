@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/Entry.h"
+#include "platform/system/Fault.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
@@ -49,16 +50,20 @@ void RunTest::SetUp() {
   root_->MakeFolder(kDesktop);
   root_->MakeFolder("C:\\work");
   ASSERT_TRUE(fs::is_regular_file(Distribution() + "/Setup")) << "the distribution is not assembled";
+  // Counts every start the program asks for and lets it go on.
+  fault::Add({.call = "spawnlp", .action = [this] { ++viewerStarts_; }, .failCall = false});
 }
 
 void RunTest::TearDown() {
   if (user_) user_->Stop();
   user_.reset();
-  // The stand-in may still be writing its record: give it the moment it needs.
+  // A stand-in that was started may still be writing its record: give it the
+  // moment it needs.
   if (!notepad_.empty()) {
-    NotepadRecord(false);
+    if (viewerStarts_ > 0) NotepadRecord();
     std::remove(notepad_.c_str());
   }
+  fault::Clear();
   SetExecutablePathForTesting("");
   root_.reset();
 }
@@ -92,15 +97,14 @@ int RunTest::Run(const std::vector<Step>& script) {
   return code;
 }
 
-std::string RunTest::NotepadRecord(bool wait) const {
+std::string RunTest::NotepadRecord(std::chrono::milliseconds bound) const {
   const std::string record = root_->Path() + "/notepad.record";
-  // Long enough for a loaded machine to start a shell; only waited out when
-  // the viewer was never started.
-  for (int i = 0; i < (wait ? 400 : 1); ++i) {
-    if (access(record.c_str(), F_OK) == 0) return ReadHostFile(record);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (access(record.c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return "";
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  return access(record.c_str(), F_OK) == 0 ? ReadHostFile(record) : "";
+  return ReadHostFile(record);
 }
 
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,13 +47,20 @@ class RunTest : public ::testing::Test {
   // code. Every step must have been taken, with nothing unexpected on the way.
   int Run(const std::vector<Step>& script);
 
-  // What the stand-in recorded ("<argument count>|<arguments>|<pwd>" lines),
-  // waiting a while for it to appear; "" when it never ran.
-  std::string NotepadRecord(bool wait) const;
+  // What the stand-in recorded ("<argument count>|<arguments>|<pwd>" lines):
+  // the stand-in runs on its own, so this waits for the record until
+  // `bound` has passed; "" when none came by then.
+  std::string NotepadRecord(std::chrono::milliseconds bound = kViewerStartBound) const;
+  // Long enough for a loaded machine to start a shell.
+  static constexpr std::chrono::milliseconds kViewerStartBound{10'000};
+  // How often the program asked the platform to start a program (the
+  // read-me viewer), counted as it asks, before anything runs.
+  int ViewerStarts() const { return viewerStarts_; }
   // DEST before anything was installed is absent; C:\ then holds this.
   static Tree BaseTree();
 
   std::unique_ptr<TempRoot> root_;
   std::unique_ptr<User> user_;
   std::string notepad_;  // host path of the stand-in, removed afterwards
+  std::atomic<int> viewerStarts_{0};
 };

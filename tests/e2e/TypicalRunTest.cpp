@@ -71,8 +71,10 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
   const std::string report = RunLnkinfo(root_->Host(std::string(kDesktop) + "\\" + kLinkName)).output;
   EXPECT_EQ(LnkinfoField(report, "Local path").value_or("<none>"), "C:\\Program Files\\Corvalen\\Corvan.exe") << report;
 
-  // The read-me viewer got the bare name, in the folder the program started in.
-  EXPECT_EQ(NotepadRecord(true), "1|Readme.txt|" + startedIn + "\n");
+  // The read-me viewer was started once, on the bare name, in the folder the
+  // program started in.
+  EXPECT_EQ(ViewerStarts(), 1);
+  EXPECT_EQ(NotepadRecord(), "1|Readme.txt|" + startedIn + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
