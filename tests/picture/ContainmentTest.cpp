@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "picture/HostClient.h"
 #include "platform/system/Files.h"
@@ -20,6 +22,7 @@ namespace {
 
 using namespace picture_test;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 constexpr auto kLimit = std::chrono::milliseconds(1500);
 // Starting a host, binding, and a sanitizer build's slower start and end.
@@ -85,9 +88,17 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     return 0;
   }
 
-  // A module that ended or froze the host was called at most once.
+  // A module that ended or froze the host was called at most once, and it
+  // alone is blamed for it (the good plug-in decoded without being blamed);
+  // a module whose fault the host's guard caught is blamed for nothing.
   void ExpectNotAskedAgain(const std::string& module) {
-    if (!GetParam().endsTheHost) return;
+    std::vector<std::string> blamed;
+    for (const std::string& path : picturehost::BlamedModules()) blamed.push_back(fs::path(path).filename());
+    if (!GetParam().endsTheHost) {
+      EXPECT_EQ(blamed, std::vector<std::string>{});
+      return;
+    }
+    EXPECT_EQ(blamed, std::vector<std::string>{module});
     int asked = 0;
     for (const Event& e : Events()) asked += e.module == module && e.event == "call" ? 1 : 0;
     EXPECT_LE(asked, 1) << module;
