@@ -29,43 +29,50 @@ class InstallFaultTest : public HardeningTest {
   }
 };
 
-// The disk fills up after some bytes of one file: the run says the copy
-// failed, the files before it are whole, and of that file nothing is left.
-TEST_F(InstallFaultTest, DiskFullInTheMiddleOfAFile) {
-  struct Case {
-    std::string name;
-    long long bytes;
-  };
-  for (const Case& c : {Case{"Corvan.exe", 1}, Case{"Kxopr.txt", 100}, Case{"ImgDsp3.dll", 150}, Case{"GifView.spi", 20}}) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    const Snapshot before = Shot();
-    fault::Add({"CopyFileA", 0, c.name, ERROR_DISK_FULL, c.bytes});
-    const Snapshot after = RunToCopyFailure();
-    EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
-    EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(c.name)));
+// A copy that breaks off: the disk fills up after some bytes of one file, or
+// another program cuts a source file while it is copied. The run says the
+// copy failed instead of installing a shortened file, the files before it
+// are whole, and of that file nothing is left. A cut source is the one
+// change outside the destination, and it is not the run's.
+struct CopyBreak {
+  const char* label;
+  const char* file;
+  long long diskFullAfter;  // bytes written before the disk is full; -1: never
+  long long shrinkAt;       // bytes copied when the source is cut; -1: never
+};
+void PrintTo(const CopyBreak& c, std::ostream* os) { *os << c.label; }
+
+class CopyBreaksOff : public InstallFaultTest, public ::testing::WithParamInterface<CopyBreak> {};
+
+TEST_P(CopyBreaksOff, LeavesNoPartialFile) {
+  const CopyBreak& c = GetParam();
+  const Snapshot before = Shot();
+  const std::string source = Rel(std::string(kDistFolder) + "\\" + DistFile(c.file));
+  if (c.diskFullAfter >= 0) {
+    fault::Add({.call = "CopyFileA", .pathContains = c.file, .error = ERROR_DISK_FULL, .failAfterBytes = c.diskFullAfter});
+  } else {
+    fault::Add({.call = "CopyFileA", .pathContains = c.file, .shrinkSourceAt = c.shrinkAt});
   }
+  const Snapshot after = RunToCopyFailure();
+  std::vector<std::string> outside;
+  if (c.shrinkAt >= 0) {
+    outside.push_back("changed " + source);
+    const std::string prefix = "file:";
+    EXPECT_EQ(after.at(source), before.at(source).substr(0, prefix.size() + static_cast<size_t>(c.shrinkAt)));
+  }
+  EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), outside);
+  EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(c.file)));
 }
 
-// Another program cuts a source file while it is copied: the run says the
-// copy failed instead of installing a shortened file; the files before it are
-// whole and of that file nothing is left. The cut source is the one change
-// outside the destination, and it is not the run's.
-TEST_F(InstallFaultTest, SourceThatShrinksWhileCopied) {
-  for (const char* name : {"Kx.txt", "ImgCut3.dll", "GifView.spi"}) {
-    SCOPED_TRACE(name);
-    TearDown();
-    SetUp();
-    const Snapshot before = Shot();
-    const std::string source = Rel(std::string(kDistFolder) + "\\" + DistFile(name));
-    fault::Add({.call = "CopyFileA", .pathContains = name, .shrinkSourceAt = 3});
-    const Snapshot after = RunToCopyFailure();
-    EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{"changed " + source});
-    EXPECT_EQ(after.at(source), before.at(source).substr(0, 5 + 3));  // "file:" and three bytes
-    EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(name)));
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Cases, CopyBreaksOff,
+                         ::testing::Values(CopyBreak{"DiskFullInCorvan", "Corvan.exe", 1, -1},
+                                           CopyBreak{"DiskFullInKxopr", "Kxopr.txt", 100, -1},
+                                           CopyBreak{"DiskFullInImgDsp3", "ImgDsp3.dll", 150, -1},
+                                           CopyBreak{"DiskFullInGifView", "GifView.spi", 20, -1},
+                                           CopyBreak{"KxCut", "Kx.txt", -1, 3},
+                                           CopyBreak{"ImgCut3Cut", "ImgCut3.dll", -1, 3},
+                                           CopyBreak{"GifViewCut", "GifView.spi", -1, 3}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A file of an earlier installation that is being replaced when the disk
 // fills up stays as it was.
@@ -88,79 +95,83 @@ TEST_F(InstallFaultTest, DiskFullWhileReplacingKeepsTheEarlierFile) {
 // DEST\System goes away (or becomes a file) after the folders were made and
 // before the copy: the program files are copied, the first module fails,
 // System is not made again and a file standing there is not touched.
-TEST_F(InstallFaultTest, SystemFolderGoneBetweenTheStages) {
-  for (const bool replacedByFile : {false, true}) {
-    SCOPED_TRACE(replacedByFile ? "replaced by a file" : "removed");
-    TearDown();
-    SetUp();
-    const Snapshot before = Shot();
-    host_->Answer(mrYes);
-    ASSERT_TRUE(form_->PrepareDestination(kDest));
-    const std::string system = root_->Host(std::string(kDest) + "\\System");
-    ASSERT_TRUE(fs::remove(system));
-    if (replacedByFile) root_->WriteFile(std::string(kDest) + "\\System", "not a folder");
-    form_->Panel5->SetCaption(kCopying);
+class SystemFolderGone : public InstallFaultTest, public ::testing::WithParamInterface<bool> {};
 
-    EXPECT_FALSE(CopyStage());
+TEST_P(SystemFolderGone, BetweenTheStages) {
+  const bool replacedByFile = GetParam();
+  const Snapshot before = Shot();
+  host_->Answer(mrYes);
+  ASSERT_TRUE(form_->PrepareDestination(kDest));
+  const std::string system = root_->Host(std::string(kDest) + "\\System");
+  ASSERT_TRUE(fs::remove(system));
+  if (replacedByFile) root_->WriteFile(std::string(kDest) + "\\System", "not a folder");
+  form_->Panel5->SetCaption(kCopying);
 
-    EXPECT_EQ(form_->Panel5->Caption(), kCopying + "ImgCom3.dll");
-    const Snapshot after = Shot();
-    EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
-    Snapshot expected = Installed(kProgramFiles.size(), false);
-    if (replacedByFile) expected["System"] = "file:not a folder";
-    EXPECT_EQ(Below(after, Rel(kDest)), expected);
-  }
+  EXPECT_FALSE(CopyStage());
+
+  EXPECT_EQ(form_->Panel5->Caption(), kCopying + "ImgCom3.dll");
+  const Snapshot after = Shot();
+  EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
+  Snapshot expected = Installed(kProgramFiles.size(), false);
+  if (replacedByFile) expected["System"] = "file:not a folder";
+  EXPECT_EQ(Below(after, Rel(kDest)), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SystemFolderGone, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ReplacedByAFile" : "Removed"; });
 
 // The desktop folder is a file, or the link's name is a link that leads out
 // of the desktop: the shortcut is reported as not made (or, for the link,
 // counted as there), the run completes, and what the names lead to is
 // untouched.
-TEST_F(InstallFaultTest, DesktopThatIsNoFolder) {
-  const std::vector<ExpectedBox> failed = {
-      Question(kDest + kCreateQuestion, kExamining), Question(kShortcutQuestion, kCopying + kPlugins.back()),
-      Plain(kShortcutFailed, kShortcutMaking), Question(kReadmeQuestion, kDone), Plain(kDone, kDone)};
-  const std::vector<ExpectedBox> completed = {Question(kDest + kCreateQuestion, kExamining),
-                                              Question(kShortcutQuestion, kCopying + kPlugins.back()),
-                                              Question(kReadmeQuestion, kDone), Plain(kDone, kDone)};
-  struct Case {
-    const char* name;
-    std::function<void(TempRoot&)> arrange;
-    std::vector<ExpectedBox> boxes;
-  };
-  const std::string link = std::string(kDesktop) + "\\" + kLinkName;
-  const Case cases[] = {
-      {"DesktopIsAFile",
-       [](TempRoot& r) {
-         fs::remove(r.Host(kDesktop));
-         r.WriteFile(kDesktop, "a file where the desktop should be");
-       },
-       failed},
-      {"LinkNameLeadsToAMissingFileOutside",
-       [link](TempRoot& r) { fs::create_symlink(r.Path() + "/outside/victim.lnk", r.Host(link)); }, completed},
-      {"LinkNameLeadsToAFileOutside",
-       [link](TempRoot& r) {
-         fs::create_directories(r.Path() + "/outside");
-         std::ofstream(r.Path() + "/outside/victim.lnk") << "precious";
-         fs::create_symlink(r.Path() + "/outside/victim.lnk", r.Host(link));
-       },
-       completed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    c.arrange(*root_);
-    const Snapshot before = Shot();
-    QueueAnswers(*host_, c.boxes, {mrYes, mrYes, mrNo});
+struct OddDesktop {
+  const char* name;
+  std::function<void(TempRoot&)> arrange;
+  bool shortcutFails;
+};
+void PrintTo(const OddDesktop& c, std::ostream* os) { *os << c.name; }
 
-    form_->Button1->Click();
+std::string LinkPath() { return std::string(kDesktop) + "\\" + kLinkName; }
 
-    ExpectBoxes(*host_, c.boxes);
-    const Snapshot after = Shot();
-    EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
-    EXPECT_EQ(Below(after, Rel(kDest)), Installed(CopyOrder().size()));
-  }
+const OddDesktop kOddDesktops[] = {
+    {"DesktopIsAFile",
+     [](TempRoot& r) {
+       fs::remove(r.Host(kDesktop));
+       r.WriteFile(kDesktop, "a file where the desktop should be");
+     },
+     true},
+    {"LinkNameLeadsToAMissingFileOutside",
+     [](TempRoot& r) { fs::create_symlink(r.Path() + "/outside/victim.lnk", r.Host(LinkPath())); }, false},
+    {"LinkNameLeadsToAFileOutside",
+     [](TempRoot& r) {
+       fs::create_directories(r.Path() + "/outside");
+       std::ofstream(r.Path() + "/outside/victim.lnk") << "precious";
+       fs::create_symlink(r.Path() + "/outside/victim.lnk", r.Host(LinkPath()));
+     },
+     false},
+};
+
+class DesktopThatIsNoFolder : public InstallFaultTest, public ::testing::WithParamInterface<OddDesktop> {};
+
+TEST_P(DesktopThatIsNoFolder, RunCompletesAndTouchesNothingOutside) {
+  std::vector<ExpectedBox> boxes = {Question(kDest + kCreateQuestion, kExamining),
+                                    Question(kShortcutQuestion, kCopying + kPlugins.back())};
+  if (GetParam().shortcutFails) boxes.push_back(Plain(kShortcutFailed, kShortcutMaking));
+  boxes.push_back(Question(kReadmeQuestion, kDone));
+  boxes.push_back(Plain(kDone, kDone));
+  GetParam().arrange(*root_);
+  const Snapshot before = Shot();
+  QueueAnswers(*host_, boxes, {mrYes, mrYes, mrNo});
+
+  form_->Button1->Click();
+
+  ExpectBoxes(*host_, boxes);
+  const Snapshot after = Shot();
+  EXPECT_EQ(ChangesOutside(before, after, Rel(kDest)), std::vector<std::string>{});
+  EXPECT_EQ(Below(after, Rel(kDest)), Installed(CopyOrder().size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopThatIsNoFolder, ::testing::ValuesIn(kOddDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
