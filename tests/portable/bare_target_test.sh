@@ -26,16 +26,9 @@ if find "$root/usr/share/fonts" -iname '*ipa*' 2>/dev/null | grep -q .; then
   echo "FAIL: the bare root has Japanese fonts"; exit 1
 fi
 
-pids=()
 work=$(mktemp -d "$root/tmp/corvalen-bare.XXXXXX")
 inside=/tmp/$(basename "$work")
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
 
 # A virtual display and a window manager (it gives windows focus and size).
 exec {fd}<> <(:)
