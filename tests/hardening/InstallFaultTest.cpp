@@ -64,7 +64,7 @@ TEST_P(CopyBreaksOff, LeavesNoPartialFile) {
   EXPECT_EQ(Below(after, Rel(kDest)), Installed(IndexOf(c.file)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CopyBreaksOff,
+INSTANTIATE_TEST_SUITE_P(InstallFault, CopyBreaksOff,
                          ::testing::Values(CopyBreak{"DiskFullInCorvan", "Corvan.exe", 1, -1},
                                            CopyBreak{"DiskFullInKxopr", "Kxopr.txt", 100, -1},
                                            CopyBreak{"DiskFullInImgDsp3", "ImgDsp3.dll", 150, -1},
@@ -117,7 +117,7 @@ TEST_P(SystemFolderGone, BetweenTheStages) {
   EXPECT_EQ(Below(after, Rel(kDest)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SystemFolderGone, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(InstallFault, SystemFolderGone, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "ReplacedByAFile" : "Removed"; });
 
 // The desktop folder is a file, or the link's name is a link that leads out
@@ -171,7 +171,7 @@ TEST_P(DesktopThatIsNoFolder, RunCompletesAndTouchesNothingOutside) {
   EXPECT_EQ(Below(after, Rel(kDest)), Installed(CopyOrder().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DesktopThatIsNoFolder, ::testing::ValuesIn(kOddDesktops),
+INSTANTIATE_TEST_SUITE_P(InstallFault, DesktopThatIsNoFolder, ::testing::ValuesIn(kOddDesktops),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
