@@ -28,7 +28,7 @@ fi
 
 work=$(mktemp -d "$root/tmp/corvalen-bare.XXXXXX")
 inside=/tmp/$(basename "$work")
-source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
 # A virtual display and a window manager (it gives windows focus and size).
 exec {fd}<> <(:)
@@ -39,15 +39,6 @@ export DISPLAY=:$display_number
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 
-# wait_for SECONDS COMMAND...: tries COMMAND every 0.2 s.
-wait_for() {
-  local tries=$(( $1 * 5 )); shift
-  for _ in $(seq 1 "$tries"); do
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # gone ID: that window is no longer shown (the next box may already be).
 gone() { ! xdotool search --onlyvisible --name "$question" 2>/dev/null | grep -qx "$1"; }

@@ -11,7 +11,7 @@ set -euo pipefail
 dist=$(realpath "$1")
 e2e_tests=$2
 work=$(mktemp -d /tmp/corvalen-wayland.XXXXXX)
-source "$(dirname "${BASH_SOURCE[0]}")/cleanup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -18,14 +18,7 @@ for tool in Xvfb openbox xprop xwininfo xdotool import; do
 done
 
 work=$(mktemp -d /tmp/corvalen-wm.XXXXXX)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -36,15 +29,6 @@ export DISPLAY=:$display_number
 XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-# wait_for SECONDS COMMAND...: tries COMMAND every 0.2 s.
-wait_for() {
-  local tries=$(( $1 * 5 )); shift
-  for _ in $(seq 1 "$tries"); do
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
 # A window mapped before the window manager runs is never managed.
 wm_ready() { xwininfo -root -children 2>/dev/null | grep -q '"Openbox"'; }
 wait_for 20 wm_ready || { cat "$work/openbox.log"; echo "FAIL: the window manager did not start"; exit 1; }
