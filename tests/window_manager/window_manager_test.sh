@@ -77,7 +77,10 @@ for _ in 1 2 3 4 5; do
   "$wm_request" restore "$window"
   if wait_for 2 eval '! maximised'; then restored=yes; break; fi
 done
-[ "$restored" = yes ] || { echo "FAIL: the window did not leave the maximised state"; exit 1; }
+[ "$restored" = yes ] || {
+  xprop -id "$window" _NET_WM_STATE WM_STATE _NET_WM_ALLOWED_ACTIONS; tail -n 20 "$work/openbox.log" "$work/setup.log"
+  echo "FAIL: the window did not leave the maximised state"; exit 1
+}
 sleep 1  # the window manager places the restored frame, the window paints
 read -r left top right bottom < <("$wm_request" frame "$window")
 echo "window_manager: restored frame $left $top $right $bottom"
