@@ -45,8 +45,6 @@ std::optional<std::string> Folder() {
   return folder.string();
 }
 
-std::optional<std::string> FontFolder() { return Subfolder("fonts"); }
-
 void UsePlugins() {
   const auto plugins = Subfolder("plugins");
   if (!plugins) return;
@@ -55,7 +53,7 @@ void UsePlugins() {
 
 std::vector<std::string> RegisterFonts() {
   std::vector<std::string> families;
-  const auto fonts = FontFolder();
+  const auto fonts = Subfolder("fonts");
   if (!fonts) return families;
   std::error_code error;
   std::vector<fs::path> files;

@@ -13,10 +13,6 @@ namespace bundledruntime {
 // beside the program that ExeName names, when there is one.
 std::optional<std::string> Folder();
 
-// The folder of the fonts that the form's font names stand for, when there
-// is one.
-std::optional<std::string> FontFolder();
-
 // Before the window system starts: Qt looks for its plug-ins in the run-time
 // folder only, never in the system's or in folders named by the environment,
 // whose plug-ins may belong to another Qt. Does nothing without the folder.
