@@ -15,8 +15,8 @@ void PaintPendingDiscardingInput();
 // within the last few milliseconds.
 void StatusChanged();
 
-// Called between the pieces of a long copy: does the above at most every
-// few tens of milliseconds.
+// Called while a long copy runs (between its pieces, or while it runs on a
+// thread of its own): does the above at most every few tens of milliseconds.
 void CopyMadeProgress();
 
 }  // namespace gui

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr DWORD kErrorOperationAborted = 995;
-constexpr size_t kChunk = size_t{1} << 20;
+constexpr size_t kChunk = static_cast<size_t>(copyprogress::kPieceBytes);
 
 // Closes a descriptor when it goes out of scope.
 struct Fd {
@@ -123,7 +123,9 @@ DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, long l
 DWORD FillAndClose(int in, Fd& out, const struct stat& source, Disturbance& disturb) {
   fchmod(out.fd, source.st_mode & 0777);
   long long written = 0;
-  DWORD error = CopyContents(in, out.fd, source.st_size, disturb, written);
+  DWORD error = ERROR_SUCCESS;
+  copyprogress::RunReporting(source.st_size,
+                             [&] { error = CopyContents(in, out.fd, source.st_size, disturb, written); });
   if (error != ERROR_SUCCESS) return error;
   const timespec times[2] = {source.st_atim, source.st_mtim};
   if (futimens(out.fd, times) != 0) return sys::ErrorFromErrno(errno);

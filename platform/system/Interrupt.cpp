@@ -1,6 +1,7 @@
 // The ending signals noted inside an InterruptScope.
 #include "platform/system/Interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace interrupt {
@@ -8,13 +9,16 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile std::sig_atomic_t noted = 0;
+// Read by the thread that copies too; a lock-free atomic is safe in a handler.
+std::atomic<int> noted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int depth = 0;
 struct sigaction previous[3];
 
 // Only a flag is set here: everything else happens on the thread that works.
 extern "C" void Note(int signal) {
-  if (noted == 0) noted = signal;
+  int none = 0;
+  noted.compare_exchange_strong(none, signal);
 }
 
 }  // namespace

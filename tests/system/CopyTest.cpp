@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/system/CopyProgress.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
+#include "platform/system/Interrupt.h"
 #include "tests/support/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -194,6 +199,83 @@ TEST_F(CopyTest, CopiesBetweenFileSystemsThroughABuffer) {
   EXPECT_EQ(root.ReadFile("C:\\Dest\\Back.jpg"), big);
   EXPECT_EQ(copyprogress::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
   fs::remove_all(pattern);
+}
+
+// With a listener (the window), a copy of more than one piece runs on a
+// thread of its own, and the listener is called on the caller's thread also
+// while a piece hangs. Failures reach the caller as on one thread.
+class CopyWithListenerTest : public CopyTest {
+ protected:
+  void SetUp() override {
+    CopyTest::SetUp();
+    caller = std::this_thread::get_id();
+    calls = 0;
+    callsElsewhere = 0;
+    copiedElsewhere = false;
+    copyprogress::SetListener([] {
+      ++calls;
+      if (std::this_thread::get_id() != caller) ++callsElsewhere;
+    });
+  }
+  void TearDown() override {
+    copyprogress::SetListener(nullptr);
+    copyprogress::SetPieceHookForTesting(nullptr);
+  }
+
+  static inline std::thread::id caller;
+  static inline std::atomic<int> calls{0};
+  static inline std::atomic<int> callsElsewhere{0};
+  static inline std::atomic<bool> copiedElsewhere{false};
+  static inline std::atomic<int> callsWhileStalled{-1};
+  static inline std::atomic<int> callsAtLastPiece{-1};
+};
+
+TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
+  callsWhileStalled = -1;
+  // The first piece hangs until the caller's thread has heard from the copy
+  // three times (or 10 s have passed: then the listener waits behind it).
+  copyprogress::SetPieceHookForTesting([] {
+    copiedElsewhere = std::this_thread::get_id() != caller;
+    callsAtLastPiece = calls.load();
+    if (callsWhileStalled >= 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (calls < 3 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    callsWhileStalled = calls.load();
+  });
+  ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
+  EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), big);
+  EXPECT_TRUE(copiedElsewhere);
+  EXPECT_GE(callsWhileStalled, 3);
+  EXPECT_EQ(callsElsewhere, 0);
+  // The last piece is heard of too.
+  EXPECT_GT(calls, callsAtLastPiece);
+}
+
+TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
+  fault::Add({.call = "CopyFileA", .pathContains = "Disk", .error = ERROR_DISK_FULL, .failAfterBytes = 1 << 20});
+  EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Disk.jpg", CORVALEN_FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+
+  fault::Add({.call = "CopyFileA", .pathContains = "Cut", .shrinkSourceAt = (1 << 20) + 3});
+  root.WriteFile("C:\\Dist\\Cut.jpg", big);
+  EXPECT_FALSE(CopyFileA("C:\\Dist\\Cut.jpg", "C:\\Dest\\Cut.jpg", CORVALEN_FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+
+  {
+    interrupt::InterruptScope scope;
+    fault::Rule rule{.call = "CopyFileA", .pathContains = "Signal"};
+    rule.signalAtBytes = (1 << 20) + 5;
+    rule.signal = SIGTERM;
+    fault::Add(rule);
+    EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Signal.jpg", CORVALEN_FALSE));
+    EXPECT_EQ(GetLastError(), 995u);  // the operation was aborted
+    EXPECT_EQ(interrupt::Interrupted(), SIGTERM);
+    interrupt::ResetForTesting();
+  }
+  EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
+  EXPECT_EQ(callsElsewhere, 0);
 }
 
 }  // namespace
