@@ -1,9 +1,23 @@
 #include "app/Entry.h"
 
+#include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
+#include "platform/system/Files.h"
 #include "setup_window/Frame.h"
+#include "setup_window/WorkingFolder.h"
+
+void StartPictureHostAhead() {
+  try {
+    std::string folder;
+    WithInstallerFolder([&] { folder = GetCurrentHostDir(); });
+    picturehost::StartAhead(folder);
+  } catch (...) {
+    // The form meets the same failure where it can be reported.
+  }
+}
 
 int RunSetup() {
+  StartPictureHostAhead();
   try {
     Application->Initialize();
     Application->CreateForm(FrameForm);

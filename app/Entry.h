@@ -4,3 +4,8 @@
 #pragma once
 
 int RunSetup();
+
+// RunSetup's first step: the picture host starts and binds the imaging
+// library of the installer's folder while the window system's connection is
+// made. Never fails; a host that cannot start is left for the form.
+void StartPictureHostAhead();

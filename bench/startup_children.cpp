@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Entry.h"
 #include "picture/Fitting.h"
 #include "picture/HostClient.h"
 #include "platform/gui/Forms.h"
@@ -230,6 +231,8 @@ int SetupChild(const char* dist) {
   SetExecutablePathForTesting(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
   picturehost::SetProgram((fs::absolute(dist) / "setup-runtime" / "picture-host").string());
   std::unique_ptr<FirstPaint> watch;
+  // The entry's steps (app/Entry.cpp), with the first paint watched.
+  StartPictureHostAhead();
   Application->Initialize();
   Application->CreateForm(FrameForm);
   watch = std::make_unique<FirstPaint>(FrameForm->Widget(), [] { FrameForm->Close(); });

@@ -24,6 +24,13 @@ std::unique_ptr<ChildProcess> host;
 // The library is bound for the form: a new host binds it again first.
 bool bound = false;
 std::string boundFolder;
+// A bind that StartAhead sent and whose answer is still to be read: what it
+// bound, and the modules it was told to refuse.
+struct BindAhead {
+  bool pending = false;
+  std::string folder;
+  std::vector<std::string> refused;
+} ahead;
 
 // While waiting with the memory limit watched from here, how often to look.
 constexpr int kMemoryLookMs = 20;
@@ -40,6 +47,7 @@ void Blame(const std::string& module) {
 void EndHost() {
   if (host) host->Kill();
   host.reset();
+  ahead.pending = false;
 }
 
 bool StartHost() {
@@ -51,16 +59,12 @@ bool StartHost() {
   return host != nullptr;
 }
 
-// Sends `message` and waits for the answer that is not an activity report.
-// While the host runs module code, that code has the time limit; a host
-// that dies, goes silent past it or grows too large is ended and the module
-// it was running is blamed.
-std::optional<std::string> Exchange(const std::string& message, int fd, int* answerFd) {
+// Waits for the host's next answer that is not an activity report. While
+// the host runs module code, that code has the time limit; a host that
+// dies, goes silent past it or grows too large is ended and the module it
+// was running is blamed.
+std::optional<std::string> Await(int* answerFd) {
   if (!host) return std::nullopt;
-  if (!host->Link().Send(message, fd)) {
-    EndHost();
-    return std::nullopt;
-  }
   const bool watchMemory = !ChildProcess::AddressLimitApplies();
   using Clock = std::chrono::steady_clock;
   std::string inModule;
@@ -100,9 +104,27 @@ std::optional<std::string> Exchange(const std::string& message, int fd, int* ans
   }
 }
 
+// Sends `message` and waits for its answer.
+std::optional<std::string> Exchange(const std::string& message, int fd, int* answerFd) {
+  if (!host) return std::nullopt;
+  if (!host->Link().Send(message, fd)) {
+    EndHost();
+    return std::nullopt;
+  }
+  return Await(answerFd);
+}
+
 bool SendBind() {
   const BindRequest request{boundFolder, blamed};
   return Exchange(Encode(request), -1, nullptr).has_value();
+}
+
+// A host bound ahead of a form that did not bind the same library is of no
+// use: it is ended, and the form's requests start afresh.
+void DropBindAhead() {
+  if (!ahead.pending) return;
+  ahead.pending = false;
+  EndHost();
 }
 
 // A host with the library bound when the form has it bound.
@@ -114,9 +136,26 @@ bool ReadyHost() {
 
 }  // namespace
 
+void StartAhead(const std::string& folder) {
+  if (host || bound || !StartHost()) return;
+  if (!host->Link().Send(Encode(BindRequest{folder, blamed}), -1)) {
+    EndHost();
+    return;
+  }
+  ahead = {true, folder, blamed};
+}
+
 void Bind(const std::string& folder) {
   bound = true;
   boundFolder = folder;
+  if (ahead.pending && host && folder == ahead.folder && blamed == ahead.refused) {
+    ahead.pending = false;
+    // The bind sent ahead is this one: only its answer is left to read. A
+    // module that fails it is blamed as in any bind.
+    Await(nullptr);
+    return;
+  }
+  DropBindAhead();
   if (host) {
     SendBind();
   } else {
@@ -125,6 +164,7 @@ void Bind(const std::string& folder) {
 }
 
 void Release() {
+  DropBindAhead();
   if (host && bound) Exchange(Writer(static_cast<uint8_t>(Ask::Release)).Bytes(), -1, nullptr);
   bound = false;
   if (host) {
@@ -135,6 +175,7 @@ void Release() {
 }
 
 std::optional<ShowOutcome> Show(ShowRequest request, const SharedMemory& targetPixels, SharedMemory& pixels) {
+  DropBindAhead();
   if (!ReadyHost()) return std::nullopt;
   request.refused = blamed;
   int fd = -1;
@@ -160,6 +201,7 @@ std::optional<ShowOutcome> Show(ShowRequest request, const SharedMemory& targetP
 }
 
 BindingReport Describe() {
+  DropBindAhead();
   if (!host) return {};
   const auto answer = Exchange(Writer(static_cast<uint8_t>(Ask::Describe)).Bytes(), -1, nullptr);
   if (!answer) return {};

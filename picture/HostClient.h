@@ -18,6 +18,12 @@
 
 namespace picturehost {
 
+// Starts the host and binds the imaging library of `folder` ahead of the
+// form, without waiting, so that both overlap the window's own start. The
+// form's Bind of the same folder then only reads the answer; any other
+// request first ends such a host. A host that cannot start is left for the
+// form's first request.
+void StartAhead(const std::string& folder);
 // Binds the imaging library in the host with `folder` (a host path) current.
 void Bind(const std::string& folder);
 // Releases the library and ends the host.

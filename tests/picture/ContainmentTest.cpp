@@ -141,6 +141,23 @@ TEST_P(ContainmentTest, AsALibraryModule) {
   ExpectNotAskedAgain("ImgFile3.dll");
 }
 
+// The program binds the library ahead of the form, while its window system
+// starts: a module that ends or freezes the host then is blamed just the same.
+TEST_P(ContainmentTest, AsALibraryModuleBoundAhead) {
+  installer_.AddFakeLibrary({"ImgFile3.dll"});
+  installer_.AddModule(GetParam().path, "ImgFile3.dll");
+  installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+  installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
+  installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
+  picturehost::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
+  Remember();
+  TFrameForm& form = MakeForm({"Good.spi"});
+
+  EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
+  form.ShowPicture("pic.jpg");
+  ExpectNotAskedAgain("ImgFile3.dll");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
@@ -162,6 +179,35 @@ TEST(Containment, TheWindowsProcessMapsNoModule) {
   while (std::getline(maps, line)) {
     EXPECT_EQ(line.find(".dll"), std::string::npos) << line;
     EXPECT_EQ(line.find(".spi"), std::string::npos) << line;
+  }
+}
+
+// A bind sent ahead of the form serves the form's own bind of the same
+// folder (the host that received it stays); ahead of a form that binds
+// another folder, its host is ended and a new one binds the form's library.
+TEST(BindAhead, ServesTheFormsBindOfTheSameFolderOnly) {
+  for (const bool sameFolder : {true, false}) {
+    SCOPED_TRACE(sameFolder ? "the same folder" : "another folder");
+    Installer installer;
+    installer.AddRealLibrary();
+    installer.WriteWork("pic.jpg", MakeJpeg(64, 48));
+    const fs::path dist = fs::canonical(fs::path(installer.InDist("pic.jpg")).parent_path());
+    picturehost::StartAhead(sameFolder ? dist.string() : (dist.parent_path() / "elsewhere").string());
+    const pid_t ahead = picturehost::HostPid();
+    ASSERT_NE(ahead, 0);
+
+    TFrameForm& form = installer.MakeForm();
+    if (sameFolder) {
+      EXPECT_EQ(picturehost::HostPid(), ahead);
+    } else {
+      EXPECT_NE(picturehost::HostPid(), ahead);
+      EXPECT_TRUE(kill(ahead, 0) == -1 && errno == ESRCH) << "the host bound ahead is left";
+    }
+    EXPECT_EQ(picturehost::Describe().loadedModules.size(), 7u);
+    form.ShowPicture("pic.jpg");
+    EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
+    installer.DestroyForm();
+    EXPECT_EQ(picturehost::HostPid(), 0);
   }
 }
 
