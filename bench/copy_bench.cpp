@@ -5,7 +5,7 @@
 // loaded machine the wall times scatter; the CPU times much less. Then the
 // same copy once from a source slowed to 20 MB/s: the longest time the
 // window went without a repaint (goal 100 ms or less), against the same copy
-// whose pieces do not let it paint.
+// whose progress reports do not let it paint.
 //
 //   copy_bench [repetitions]
 //
@@ -262,9 +262,9 @@ int main(int argc, char** argv) {
   }
 
   // The same copy from a medium of 20 MB/s, with the whole window damaged
-  // after every piece (as when another window is dragged over it): the
-  // longest time without a repaint, against the same copy whose pieces do
-  // not let the window paint (only the status line's changes do).
+  // each time the copy reports (as when another window is dragged over it):
+  // the longest time without a repaint, against the same copy whose reports
+  // do not let the window paint (only the status line's changes do).
   g_form = form;
   PaintClock paints(form->Widget());
   copyprogress::SetSlowMediumForTesting(20'000'000);
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
   std::printf("  cp --preserve=timestamps: median %.1f ms (CPU %.1f ms)\n", cp, Median(cpCpu));
   std::printf("  ratio %.3f (goal 1.05 or less); CPU time ratio %.3f\n", ours / cp, Median(oursCpu) / Median(cpCpu));
   std::printf("  from a 20 MB/s medium (%.0f ms): longest time without a repaint %.0f ms (goal 100 ms or less);\n"
-              "    without painting between pieces (%.0f ms): %.0f ms; gap ratio %.3f\n",
+              "    without painting during the copy (%.0f ms): %.0f ms; gap ratio %.3f\n",
               slowMs[0], gaps[0], slowMs[1], gaps[1], gaps[0] / gaps[1]);
   std::printf("  peak memory of this process %.1f MiB\n", static_cast<double>(self.ru_maxrss) / 1024.0);
   if (noBoxes.shown != 0) std::printf("  warning: %d boxes were shown\n", noBoxes.shown);
