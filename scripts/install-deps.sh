@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   liblnk-utils
   xvfb xauth x11-utils xdg-utils
-  locales imagemagick openbox
+  locales imagemagick openbox fluxbox
   patchelf qt6-wayland weston debootstrap xdotool binutils
 )
 

@@ -42,7 +42,6 @@ constexpr uint32_t kHintsFunctions = 1u << 0;
 constexpr uint32_t kHintsDecorations = 1u << 1;
 constexpr uint32_t kFunctionResize = 1u << 1;
 constexpr uint32_t kFunctionMove = 1u << 2;
-constexpr uint32_t kFunctionClose = 1u << 5;
 constexpr uint32_t kDecorBorder = 1u << 1;
 constexpr uint32_t kDecorResizeHandle = 1u << 2;
 constexpr uint32_t kDecorTitle = 1u << 3;
@@ -66,9 +65,11 @@ void TitleBarWithoutButtons(QWidget* window) {
   if (connection == nullptr || window == nullptr) return;
   const xcb_atom_t hints = Atom(connection, "_MOTIF_WM_HINTS");
   if (hints == XCB_ATOM_NONE) return;
-  // Closing stays a function (the window manager's close request ends the
-  // program); the decorations leave out the window menu and its buttons.
-  const uint32_t value[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize | kFunctionClose,
+  // Moving and resizing only: a window manager that honours the functions
+  // offers no minimise, maximise or close of its own; the decorations leave
+  // out the window menu and the buttons. The window still takes the window
+  // manager's close request (WM_DELETE_WINDOW), which ends the program.
+  const uint32_t value[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
                              kDecorBorder | kDecorResizeHandle | kDecorTitle, 0, 0};
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), hints, hints,
                       32, 5, value);

@@ -2,6 +2,8 @@
 // bar, the way desktop tools do (a client message to the root window), and
 // reads back where the window manager put a window's frame.
 //   wm_request restore WINDOW   leave the maximised state
+//   wm_request close WINDOW     close the window (as the title bar's close
+//                               button or a task bar's "Close" would)
 //   wm_request frame WINDOW     prints "LEFT TOP RIGHT BOTTOM" of the frame
 //                               (outer edges, root coordinates, exclusive)
 #include <xcb/xcb.h>
@@ -39,6 +41,20 @@ int Restore(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   return 0;
 }
 
+int Close(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom(c, "_NET_CLOSE_WINDOW");
+  message.data.data32[0] = XCB_CURRENT_TIME;
+  message.data.data32[1] = 2;  // asked by a user's tool
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  return 0;
+}
+
 int Frame(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
   xcb_translate_coordinates_reply_t* origin =
@@ -69,7 +85,7 @@ int Frame(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: wm_request restore|frame WINDOW\n");
+    std::fprintf(stderr, "usage: wm_request restore|close|frame WINDOW\n");
     return 2;
   }
   const std::string verb = argv[1];
@@ -83,6 +99,7 @@ int main(int argc, char** argv) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   int status = 2;
   if (verb == "restore") status = Restore(c, root, window);
+  if (verb == "close") status = Close(c, root, window);
   if (verb == "frame") status = Frame(c, root, window);
   xcb_disconnect(c);
   return status;
