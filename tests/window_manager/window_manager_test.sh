@@ -51,16 +51,13 @@ pids+=($!)
 
 # A window mapped before the window manager runs is never managed.
 wm_ready() { xwininfo -root -children 2>/dev/null | grep -q "\"$wm_name\""; }
-wait_for 20 wm_ready || { cat "$work/wm.log"; echo "FAIL: the window manager did not start"; exit 1; }
+wait_for 20 wm_ready || { cat "$work/xvfb.log" "$work/wm.log"; echo "FAIL: the window manager did not start on :$display_number"; exit 1; }
 
 lang=C.UTF-8
 if locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then lang=ja_JP.UTF-8; fi
 mkdir -p "$work/root" "$work/Desktop"
-(cd "$dist" && exec env LC_ALL="$lang" LANG="$lang" WINEPREFIX="$work/root" XDG_DESKTOP_DIR="$work/Desktop" \
-  XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb ./Setup) >"$work/setup.log" 2>&1 &
-setup_pid=$!
-pids+=("$setup_pid")
 
+setup_pid=
 window=
 setup_shown() {
   kill -0 "$setup_pid" 2>/dev/null || { cat "$work/setup.log"; echo "FAIL: Setup ended"; exit 1; }
@@ -76,9 +73,18 @@ maximised() {
 # The toolkit sets the maximised state itself before the window is mapped;
 # the window manager has taken the window over once it set WM_STATE.
 managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
-wait_for 60 setup_shown || { echo "FAIL: no Setup window"; exit 1; }
-wait_for 10 managed "$window" || { echo "FAIL: the window manager did not take the window"; exit 1; }
-wait_for 10 maximised || { xprop -id "$window"; echo "FAIL: the window did not open maximised"; exit 1; }
+# Starts Setup (in this shell, so that its id lands in `pids`) and waits until
+# its window is managed and maximised.
+start_setup() {
+  (cd "$dist" && exec env LC_ALL="$lang" LANG="$lang" WINEPREFIX="$work/root" XDG_DESKTOP_DIR="$work/Desktop" \
+    XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb ./Setup) >"$work/setup.log" 2>&1 &
+  setup_pid=$!
+  pids+=("$setup_pid")
+  wait_for 60 setup_shown || { echo "FAIL: no Setup window"; exit 1; }
+  wait_for 10 managed "$window" || { echo "FAIL: the window manager did not take the window"; exit 1; }
+  wait_for 10 maximised || { xprop -id "$window"; echo "FAIL: the window did not open maximised"; exit 1; }
+}
+start_setup
 
 read -r sw sh < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
 
@@ -97,8 +103,17 @@ echo "window_manager: maximised frame $left $top $right $bottom"
 setup_ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
 closes_with_success() {
   setup_ended && { cat "$work/setup.log"; echo "FAIL: Setup ended before the close request"; exit 1; }
-  "$wm_request" close "$window"
-  wait_for 10 setup_ended || {
+  # Asked again if nothing happened: under load fluxbox sometimes passes the
+  # first request on to no one (the program's own event log shows no close
+  # message arriving); the cause is not known.
+  local asks=0
+  while [ "$asks" -lt 5 ]; do
+    asks=$(( asks + 1 ))
+    "$wm_request" close "$window"
+    if wait_for 3 setup_ended; then break; fi
+  done
+  echo "window_manager: close requests sent: $asks"
+  setup_ended || {
     xprop -id "$window" WM_STATE _NET_WM_STATE; xwininfo -id "$window" | grep 'Map State'
     tail -n 20 "$work/wm.log" "$work/setup.log"; echo "FAIL: the close request did not end Setup"; exit 1
   }
@@ -108,8 +123,8 @@ closes_with_success() {
 }
 
 if [ "$wm" = fluxbox ]; then
-  # fluxbox lists what the window's functions allow (it keeps maximising with
-  # resizing, so that action stays).
+  # fluxbox lists what the window's functions allow (maximising it offers to
+  # any window without a maximum size, so those actions stay).
   actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
   echo "window_manager: $actions"
   grep -q '_NET_WM_ACTION_MOVE' <<<"$actions" || { echo "FAIL: no allowed actions published"; exit 1; }
@@ -167,11 +182,12 @@ if [ "${dx#-}" -gt 1 ] || [ "${dy#-}" -gt 1 ]; then
 fi
 [ -z "$shots" ] || import -window root "$shots/box-centred.png"
 
-# No (Escape) leaves the window as it was; then the close request ends it.
+# No (Escape) ends the program by itself; a fresh one then shows that the
+# window manager's close request ends it too.
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus --sync "$box"
 sleep 0.3
 xdotool key --clearmodifiers Escape
-box_gone() { ! xdotool search --onlyvisible --name '^確認$' >/dev/null 2>&1; }
-wait_for 10 box_gone || { echo "FAIL: the creation question did not go on Escape"; exit 1; }
+wait_for 10 setup_ended || { echo "FAIL: Setup did not end on No to the creation question"; exit 1; }
+start_setup
 closes_with_success
 echo "window_manager: openbox: hints, restored place, centred box and close request as expected"
