@@ -32,7 +32,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb_pid=$!
+pids+=("$xvfb_pid")
 read -r -t 20 -u "$fd" display_number || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$display_number
 # The window manager's own defaults, whatever the machine's user configured.
@@ -51,7 +52,10 @@ pids+=($!)
 
 # A window mapped before the window manager runs is never managed.
 wm_ready() { xwininfo -root -children 2>/dev/null | grep -q "\"$wm_name\""; }
-wait_for 20 wm_ready || { cat "$work/xvfb.log" "$work/wm.log"; echo "FAIL: the window manager did not start on :$display_number"; exit 1; }
+wait_for 20 wm_ready || {
+  cat "$work/xvfb.log" "$work/wm.log"; kill -0 "$xvfb_pid" 2>/dev/null || echo "(Xvfb has ended)"
+  echo "FAIL: the window manager did not start on :$display_number"; exit 1
+}
 
 lang=C.UTF-8
 if locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then lang=ja_JP.UTF-8; fi
@@ -103,17 +107,8 @@ echo "window_manager: maximised frame $left $top $right $bottom"
 setup_ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
 closes_with_success() {
   setup_ended && { cat "$work/setup.log"; echo "FAIL: Setup ended before the close request"; exit 1; }
-  # Asked again if nothing happened: under load fluxbox sometimes passes the
-  # first request on to no one (the program's own event log shows no close
-  # message arriving); the cause is not known.
-  local asks=0
-  while [ "$asks" -lt 5 ]; do
-    asks=$(( asks + 1 ))
-    "$wm_request" close "$window"
-    if wait_for 3 setup_ended; then break; fi
-  done
-  echo "window_manager: close requests sent: $asks"
-  setup_ended || {
+  "$wm_request" close "$window"
+  wait_for 10 setup_ended || {
     xprop -id "$window" WM_STATE _NET_WM_STATE; xwininfo -id "$window" | grep 'Map State'
     tail -n 20 "$work/wm.log" "$work/setup.log"; echo "FAIL: the close request did not end Setup"; exit 1
   }
@@ -139,14 +134,8 @@ fi
 
 # Restored, the window manager chooses size and place; the whole frame, title
 # bar included, stays on the screen.
-# Asked again if nothing happened: under load openbox sometimes did not act on
-# the first request (no trace of it in its log; the cause is not known).
-restored=no
-for _ in 1 2 3 4 5; do
-  "$wm_request" restore "$window"
-  if wait_for 2 eval '! maximised'; then restored=yes; break; fi
-done
-[ "$restored" = yes ] || {
+"$wm_request" restore "$window"
+wait_for 10 eval '! maximised' || {
   xprop -id "$window" _NET_WM_STATE WM_STATE _NET_WM_ALLOWED_ACTIONS; tail -n 20 "$work/wm.log" "$work/setup.log"
   echo "FAIL: the window did not leave the maximised state"; exit 1
 }

@@ -25,6 +25,15 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom;
 }
 
+// Sends `message` to the root window, as the window manager wants its
+// requests, and waits until the server has handled it: a connection that
+// closes right after writing can lose what the server had not read yet.
+void SendToWindowManager(xcb_connection_t* c, xcb_window_t root, const xcb_client_message_event_t& message) {
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 int Restore(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
@@ -35,9 +44,7 @@ int Restore(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   message.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
   message.data.data32[2] = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
   message.data.data32[3] = 2;  // asked by a user's tool
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(c);
+  SendToWindowManager(c, root, message);
   return 0;
 }
 
@@ -49,9 +56,7 @@ int Close(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
   message.type = Atom(c, "_NET_CLOSE_WINDOW");
   message.data.data32[0] = XCB_CURRENT_TIME;
   message.data.data32[1] = 2;  // asked by a user's tool
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(c);
+  SendToWindowManager(c, root, message);
   return 0;
 }
 
