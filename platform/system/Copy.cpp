@@ -73,48 +73,57 @@ struct Disturbance {
   int signal = SIGTERM;
 };
 
-// Copies `size` bytes of `in` to `out`, in the kernel where it can, else
-// through a buffer, one bounded chunk at a time. Returns ERROR_SUCCESS or the
-// error that ended the copy; `written` counts the bytes copied.
-DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, long long& written) {
+// Where the copy of a file's contents stands: it may stop after a piece and
+// go on on another thread.
+struct Contents {
+  long long written = 0;
   bool inKernel = true;
   std::vector<char> buffer;
-  written = 0;
+};
+// Not an error: the copy stopped after a piece, to go on elsewhere.
+constexpr DWORD kGoesOnElsewhere = ~DWORD{0};
+
+// Copies the rest of `size` bytes of `in` to `out`, in the kernel where it
+// can, else through a buffer, one bounded chunk at a time. Returns
+// ERROR_SUCCESS, the error that ended the copy, or kGoesOnElsewhere.
+DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, Contents& at) {
   while (true) {
-    if (disturb.signalAt >= 0 && written >= disturb.signalAt) {
+    if (disturb.signalAt >= 0 && at.written >= disturb.signalAt) {
       disturb.signalAt = -1;
       raise(disturb.signal);
     }
     if (interrupt::Interrupted() != 0) return kErrorOperationAborted;
-    if (written >= size) return ERROR_SUCCESS;
-    size_t want = static_cast<size_t>(std::min<long long>(kChunk, size - written));
+    if (at.written >= size) return ERROR_SUCCESS;
+    size_t want = static_cast<size_t>(std::min<long long>(kChunk, size - at.written));
     for (long long stop : {disturb.failAfter, disturb.shrinkAt, disturb.signalAt}) {
-      if (stop >= 0 && written < stop) want = std::min<size_t>(want, static_cast<size_t>(stop - written));
+      if (stop >= 0 && at.written < stop) want = std::min<size_t>(want, static_cast<size_t>(stop - at.written));
     }
-    if (disturb.failAfter >= 0 && written >= disturb.failAfter) return disturb.failError;
-    if (disturb.shrinkAt >= 0 && written == disturb.shrinkAt && truncate(disturb.sourcePath, written) != 0) {
+    if (disturb.failAfter >= 0 && at.written >= disturb.failAfter) return disturb.failError;
+    if (disturb.shrinkAt >= 0 && at.written == disturb.shrinkAt && truncate(disturb.sourcePath, at.written) != 0) {
       return sys::ErrorFromErrno(errno);
     }
     ssize_t n;
-    if (inKernel) {
+    if (at.inKernel) {
       n = copy_file_range(in, nullptr, out, nullptr, want, 0);
-      if (n < 0 && written == 0 &&
+      if (n < 0 && at.written == 0 &&
           (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-        inKernel = false;
+        at.inKernel = false;
         continue;
       }
     } else {
-      buffer.resize(size_t{1} << 16);
-      n = read(in, buffer.data(), std::min(want, buffer.size()));
-      if (n > 0 && !WriteAll(out, buffer.data(), static_cast<size_t>(n))) n = -1;
+      at.buffer.resize(size_t{1} << 16);
+      n = read(in, at.buffer.data(), std::min(want, at.buffer.size()));
+      if (n > 0 && !WriteAll(out, at.buffer.data(), static_cast<size_t>(n))) n = -1;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return sys::ErrorFromErrno(errno);
     // A source that ends early was cut while it was read (another program is
     // writing it): its copy would be a truncated file reported as whole.
     if (n == 0) return ERROR_HANDLE_EOF;
-    written += n;
-    copyprogress::Advance(n, inKernel ? copyprogress::Way::InKernel : copyprogress::Way::ThroughBuffer);
+    at.written += n;
+    const bool goOnElsewhere =
+        copyprogress::Advance(n, at.inKernel ? copyprogress::Way::InKernel : copyprogress::Way::ThroughBuffer);
+    if (goOnElsewhere && at.written < size) return kGoesOnElsewhere;
   }
 }
 
@@ -122,10 +131,12 @@ DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, long l
 // times, and closes it.
 DWORD FillAndClose(int in, Fd& out, const struct stat& source, Disturbance& disturb) {
   fchmod(out.fd, source.st_mode & 0777);
-  long long written = 0;
+  Contents at;
   DWORD error = ERROR_SUCCESS;
-  copyprogress::RunReporting(source.st_size,
-                             [&] { error = CopyContents(in, out.fd, source.st_size, disturb, written); });
+  copyprogress::RunReporting(source.st_size, [&] {
+    error = CopyContents(in, out.fd, source.st_size, disturb, at);
+    return error != kGoesOnElsewhere;
+  });
   if (error != ERROR_SUCCESS) return error;
   const timespec times[2] = {source.st_atim, source.st_mtim};
   if (futimens(out.fd, times) != 0) return sys::ErrorFromErrno(errno);

@@ -10,14 +10,29 @@
 namespace copyprogress {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 Listener g_listener = nullptr;
 std::atomic<long long> g_bytesPerSecond{0};
 std::atomic<long long> g_throughBuffer{0};
 std::atomic<void (*)()> g_pieceHook{nullptr};
 
-// The longest the calling thread waits for a piece before it calls the
-// listener anyway: well below the 100 ms after which a window looks stuck.
+// A piece that takes longer than this leaves the window unpainted too long
+// for comfort; pieces from the page cache take well under a millisecond.
+constexpr auto kSlowPiece = std::chrono::milliseconds(20);
+// Seen a slow piece since the listener was set.
+bool g_slowSeen = false;
+
+// The longest the calling thread waits for a copy on its own thread before
+// it calls the listener again: well below the 100 ms after which a window
+// looks stuck.
 constexpr auto kWaitRound = std::chrono::milliseconds(10);
+
+// A copy on the caller's thread: when its current piece began.
+struct HereCopy {
+  Clock::time_point pieceBegan;
+};
+thread_local HereCopy* t_here = nullptr;
 
 // What a copy on its own thread tells the thread that waits for it. Only
 // its end wakes the waiting thread: pieces are many and mostly quick, and the
@@ -31,37 +46,8 @@ struct Pieces {
 // Set on the copying thread while a copy runs there.
 thread_local Pieces* t_pieces = nullptr;
 
-}  // namespace
-
-void SetListener(Listener listener) { g_listener = listener; }
-
-void SetSlowMediumForTesting(long long bytesPerSecond) { g_bytesPerSecond = bytesPerSecond; }
-
-void SetPieceHookForTesting(void (*hook)()) { g_pieceHook = hook; }
-
-long long BytesThroughBuffer() { return g_throughBuffer; }
-
-void Advance(long long bytes, Way way) {
-  if (way == Way::ThroughBuffer) g_throughBuffer += bytes;
-  const long long bytesPerSecond = g_bytesPerSecond;
-  if (bytesPerSecond > 0 && bytes > 0) {
-    // The time this piece would have taken to read from the slow medium.
-    std::this_thread::sleep_for(std::chrono::microseconds(bytes * 1000000 / bytesPerSecond));
-  }
-  if (auto hook = g_pieceHook.load()) hook();
-  if (Pieces* pieces = t_pieces) {
-    pieces->done.fetch_add(1, std::memory_order_relaxed);
-    return;
-  }
-  if (g_listener != nullptr) g_listener();
-}
-
-void RunReporting(long long bytes, const std::function<void()>& copy) {
-  const Listener listener = g_listener;
-  if (listener == nullptr || bytes <= kPieceBytes) {
-    copy();
-    return;
-  }
+// Goes on with `copy` on a thread of its own, calling `listener` here.
+void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
   Pieces pieces;
   std::thread worker;
   try {
@@ -76,7 +62,7 @@ void RunReporting(long long bytes, const std::function<void()>& copy) {
       pieces.finishedChanged.notify_one();
     });
   } catch (const std::system_error&) {
-    // No thread to be had: copy here, the listener after each piece.
+    // No thread to be had: go on here, the listener after each piece.
     copy();
     return;
   }
@@ -94,6 +80,56 @@ void RunReporting(long long bytes, const std::function<void()>& copy) {
   }
   lock.unlock();
   worker.join();
+}
+
+}  // namespace
+
+void SetListener(Listener listener) {
+  g_listener = listener;
+  g_slowSeen = false;
+}
+
+void SetSlowMediumForTesting(long long bytesPerSecond) { g_bytesPerSecond = bytesPerSecond; }
+
+void SetPieceHookForTesting(void (*hook)()) { g_pieceHook = hook; }
+
+long long BytesThroughBuffer() { return g_throughBuffer; }
+
+bool Advance(long long bytes, Way way) {
+  if (way == Way::ThroughBuffer) g_throughBuffer += bytes;
+  const long long bytesPerSecond = g_bytesPerSecond;
+  if (bytesPerSecond > 0 && bytes > 0) {
+    // The time this piece would have taken to read from the slow medium.
+    std::this_thread::sleep_for(std::chrono::microseconds(bytes * 1000000 / bytesPerSecond));
+  }
+  if (auto hook = g_pieceHook.load()) hook();
+  if (Pieces* pieces = t_pieces) {
+    pieces->done.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  HereCopy* here = t_here;
+  // Timed before the listener paints: that is not the piece's time.
+  if (here != nullptr && Clock::now() - here->pieceBegan > kSlowPiece) g_slowSeen = true;
+  if (g_listener != nullptr) g_listener();
+  if (here == nullptr) return false;
+  here->pieceBegan = Clock::now();
+  return g_slowSeen;
+}
+
+void RunReporting(long long bytes, const std::function<bool()>& copy) {
+  const Listener listener = g_listener;
+  if (listener == nullptr) {
+    copy();
+    return;
+  }
+  if (!g_slowSeen || bytes <= kPieceBytes) {
+    HereCopy here{Clock::now()};
+    t_here = &here;
+    const bool finished = copy();
+    t_here = nullptr;
+    if (finished) return;
+  }
+  RunOnOwnThread(listener, copy);
 }
 
 }  // namespace copyprogress

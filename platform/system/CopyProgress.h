@@ -12,24 +12,29 @@ constexpr long long kPieceBytes = 1LL << 20;
 
 using Listener = void (*)();
 
-// Sets the one listener (null: none). It is always called on the thread that
-// called CopyFileA: after each piece of a copy that runs there, and every
-// 10 ms and once at the end of a copy that runs on a thread of its own.
+// Sets the one listener (null: none), and forgets any slow piece seen
+// before. The listener is always called on the thread that called CopyFileA:
+// after each piece of a copy that runs there, and every 10 ms and once at
+// the end of a copy that runs on a thread of its own.
 void SetListener(Listener listener);
 
-// Runs `copy`, which moves `bytes` bytes and calls Advance after each piece.
-// A copy of more than one piece runs on a thread of its own while this thread
-// calls the listener, so that a piece that stalls (a slow medium, a kernel
-// that holds writers back) does not stall the window; without a listener,
-// or for one piece, it runs here. `copy` must not touch the window.
-void RunReporting(long long bytes, const std::function<void()>& copy);
+// Runs `copy`, which copies one file's contents of `bytes` bytes, calls
+// Advance after each piece, and returns false when it stopped early because
+// Advance told it to. It starts on this thread. Once a piece has been slow
+// (a slow medium, a kernel that holds writers back), the rest of that file
+// and every later file of more than one piece go on on a thread of their
+// own while this thread calls the listener, so that a piece that stalls does
+// not stall the window: `copy` is then called there to go on. Without a
+// listener everything stays here. `copy` must not touch the window.
+void RunReporting(long long bytes, const std::function<bool()>& copy);
 
 // How a piece was copied: by the kernel from file to file, or read into a
 // buffer and written from it (between file systems that cannot do the first).
 enum class Way { InKernel, ThroughBuffer };
 
-// Called by the copy after each piece of `bytes` bytes.
-void Advance(long long bytes, Way way);
+// Called by the copy after each piece of `bytes` bytes. True: stop here, the
+// copy goes on on a thread of its own.
+bool Advance(long long bytes, Way way);
 
 // The bytes copied through a buffer in this process so far (tests).
 long long BytesThroughBuffer();
@@ -38,8 +43,8 @@ long long BytesThroughBuffer();
 // least as long as reading at `bytesPerSecond` would (0: full speed again).
 void SetSlowMediumForTesting(long long bytesPerSecond);
 
-// Tests: called on the copying thread after each piece, before the listener
-// hears of it (null: none).
+// Tests: called on the copying thread after each piece, before the piece is
+// timed and the listener hears of it (null: none).
 void SetPieceHookForTesting(void (*hook)());
 
 }  // namespace copyprogress

@@ -201,9 +201,10 @@ TEST_F(CopyTest, CopiesBetweenFileSystemsThroughABuffer) {
   fs::remove_all(pattern);
 }
 
-// With a listener (the window), a copy of more than one piece runs on a
+// With a listener (the window), a copy whose pieces are slow goes on on a
 // thread of its own, and the listener is called on the caller's thread also
-// while a piece hangs. Failures reach the caller as on one thread.
+// while a piece hangs there. Failures reach the caller as on one thread.
+// Copies at the page cache's speed stay on the caller's thread.
 class CopyWithListenerTest : public CopyTest {
  protected:
   void SetUp() override {
@@ -211,7 +212,10 @@ class CopyWithListenerTest : public CopyTest {
     caller = std::this_thread::get_id();
     calls = 0;
     callsElsewhere = 0;
-    copiedElsewhere = false;
+    piecesHere = 0;
+    piecesElsewhere = 0;
+    callsWhileStalled = -1;
+    callsAtLastPiece = -1;
     copyprogress::SetListener([] {
       ++calls;
       if (std::this_thread::get_id() != caller) ++callsElsewhere;
@@ -222,22 +226,44 @@ class CopyWithListenerTest : public CopyTest {
     copyprogress::SetPieceHookForTesting(nullptr);
   }
 
+  // Counts where each piece was copied; a piece on the caller's thread takes
+  // 25 ms, as from a slow medium.
+  static void SlowHere() {
+    if (std::this_thread::get_id() == caller) {
+      ++piecesHere;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    } else {
+      ++piecesElsewhere;
+    }
+    callsAtLastPiece = calls.load();
+  }
+
   static inline std::thread::id caller;
   static inline std::atomic<int> calls{0};
   static inline std::atomic<int> callsElsewhere{0};
-  static inline std::atomic<bool> copiedElsewhere{false};
+  static inline std::atomic<int> piecesHere{0};
+  static inline std::atomic<int> piecesElsewhere{0};
   static inline std::atomic<int> callsWhileStalled{-1};
   static inline std::atomic<int> callsAtLastPiece{-1};
 };
 
-TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
-  callsWhileStalled = -1;
-  // The first piece hangs until the caller's thread has heard from the copy
-  // three times (or 10 s have passed: then the listener waits behind it).
+TEST_F(CopyWithListenerTest, AFastCopyStaysOnTheCallersThread) {
   copyprogress::SetPieceHookForTesting([] {
-    copiedElsewhere = std::this_thread::get_id() != caller;
-    callsAtLastPiece = calls.load();
-    if (callsWhileStalled >= 0) return;
+    if (std::this_thread::get_id() != caller) ++piecesElsewhere;
+  });
+  ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
+  EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), big);
+  EXPECT_EQ(piecesElsewhere, 0);
+  EXPECT_EQ(calls, 3);  // after each of the three pieces
+}
+
+TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
+  // The first piece is slow; the second hangs until the caller's thread has
+  // heard from the copy three times (or 10 s have passed: then the listener
+  // waits behind it).
+  copyprogress::SetPieceHookForTesting([] {
+    SlowHere();
+    if (std::this_thread::get_id() == caller || callsWhileStalled >= 0) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (calls < 3 && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -246,14 +272,24 @@ TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
   });
   ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
   EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), big);
-  EXPECT_TRUE(copiedElsewhere);
+  EXPECT_EQ(piecesHere, 1);
+  EXPECT_EQ(piecesElsewhere, 2);
   EXPECT_GE(callsWhileStalled, 3);
   EXPECT_EQ(callsElsewhere, 0);
   // The last piece is heard of too.
   EXPECT_GT(calls, callsAtLastPiece);
+
+  // Once the medium proved slow, the next file goes to its own thread at once.
+  ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Again.jpg", CORVALEN_FALSE));
+  EXPECT_EQ(root.ReadFile("C:\\Dest\\Again.jpg"), big);
+  EXPECT_EQ(piecesHere, 1);
+  EXPECT_EQ(piecesElsewhere, 5);
 }
 
 TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
+  // Each copy's first piece is slow, so the failures come on the copy's own
+  // thread.
+  copyprogress::SetPieceHookForTesting(&SlowHere);
   fault::Add({.call = "CopyFileA", .pathContains = "Disk", .error = ERROR_DISK_FULL, .failAfterBytes = 1 << 20});
   EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Disk.jpg", CORVALEN_FALSE));
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
@@ -276,6 +312,7 @@ TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
   }
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
   EXPECT_EQ(callsElsewhere, 0);
+  EXPECT_GE(piecesElsewhere, 3);
 }
 
 }  // namespace
