@@ -69,6 +69,8 @@ TEST(NoDisplay, SetupSaysSoInOneLineAndExitsWithAnError) {
     ASSERT_TRUE(WIFEXITED(outcome.status)) << "ended by signal " << WTERMSIG(outcome.status);
     EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
     EXPECT_EQ(outcome.errors, display::kNoDisplayLine);
+    // With no display named, nothing was started or made for the window.
+    if (extra.empty()) EXPECT_FALSE(std::filesystem::exists(std::string(home) + "/root"));
   }
   std::filesystem::remove_all(home);
 }
