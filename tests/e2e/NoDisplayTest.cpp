@@ -70,7 +70,9 @@ TEST(NoDisplay, SetupSaysSoInOneLineAndExitsWithAnError) {
     EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
     EXPECT_EQ(outcome.errors, display::kNoDisplayLine);
     // With no display named, nothing was started or made for the window.
-    if (extra.empty()) EXPECT_FALSE(std::filesystem::exists(std::string(home) + "/root"));
+    if (extra.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(std::string(home) + "/root"));
+    }
   }
   std::filesystem::remove_all(home);
 }
