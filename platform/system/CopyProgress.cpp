@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -46,14 +47,20 @@ struct Pieces {
 // Set on the copying thread while a copy runs there.
 thread_local Pieces* t_pieces = nullptr;
 
-// Goes on with `copy` on a thread of its own, calling `listener` here.
+// Goes on with `copy` on a thread of its own, calling `listener` here. What
+// either throws reaches the caller once the copy's thread has ended.
 void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
   Pieces pieces;
+  std::exception_ptr thrown;
   std::thread worker;
   try {
     worker = std::thread([&] {
       t_pieces = &pieces;
-      copy();
+      try {
+        copy();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
       t_pieces = nullptr;
       {
         std::lock_guard<std::mutex> lock(pieces.mutex);
@@ -66,6 +73,12 @@ void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
     copy();
     return;
   }
+  struct Joiner {
+    std::thread& thread;
+    ~Joiner() {
+      if (thread.joinable()) thread.join();
+    }
+  } joiner{worker};
   std::unique_lock<std::mutex> lock(pieces.mutex);
   long long heard = 0;
   for (;;) {
@@ -80,6 +93,7 @@ void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
   }
   lock.unlock();
   worker.join();
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 }  // namespace

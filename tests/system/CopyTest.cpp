@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -313,6 +314,17 @@ TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
   EXPECT_EQ(callsElsewhere, 0);
   EXPECT_GE(piecesElsewhere, 3);
+}
+
+// A listener that throws while the copy goes on on its own thread: the
+// error reaches the caller once that thread has ended, and no target is left.
+TEST_F(CopyWithListenerTest, AListenerThatThrowsEndsTheCopyWithoutATarget) {
+  copyprogress::SetListener([] {
+    if (std::this_thread::get_id() == caller && piecesElsewhere > 0) throw std::runtime_error("listener");
+  });
+  copyprogress::SetPieceHookForTesting(&SlowHere);
+  EXPECT_THROW(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE), std::runtime_error);
+  EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
 }
 
 }  // namespace
