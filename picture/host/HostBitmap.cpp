@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-
 #include "picture/Fitting.h"
 #include "picture/host/BoxFit.h"
 

@@ -104,6 +104,27 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     EXPECT_LE(asked, 1) << module;
   }
 
+  // The hostile module stands in for a library module; with `boundAhead`,
+  // the library is bound before the form is made, as the program does.
+  void LibraryModuleIsContained(bool boundAhead) {
+    installer_.AddFakeLibrary({"ImgFile3.dll"});
+    installer_.AddModule(GetParam().path, "ImgFile3.dll");
+    installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+    installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
+    installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
+    if (boundAhead) {
+      picturehost::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
+      Remember();
+    }
+    TFrameForm& form = MakeForm({"Good.spi"});
+
+    EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
+    // A library module that ended or froze the host counts as missing from
+    // now on.
+    form.ShowPicture("pic.jpg");
+    ExpectNotAskedAgain("ImgFile3.dll");
+  }
+
   void Remember() {
     if (picturehost::HostPid() != 0) hosts_.insert(picturehost::HostPid());
   }
@@ -126,37 +147,11 @@ TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
 }
 
-TEST_P(ContainmentTest, AsALibraryModule) {
-  installer_.AddFakeLibrary({"ImgFile3.dll"});
-  installer_.AddModule(GetParam().path, "ImgFile3.dll");
-  installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
-  installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
-  installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
-  TFrameForm& form = MakeForm({"Good.spi"});
-
-  EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
-  // A library module that ended or froze the host counts as missing from
-  // now on.
-  form.ShowPicture("pic.jpg");
-  ExpectNotAskedAgain("ImgFile3.dll");
-}
+TEST_P(ContainmentTest, AsALibraryModule) { LibraryModuleIsContained(false); }
 
 // The program binds the library ahead of the form, while its window system
 // starts: a module that ends or freezes the host then is blamed just the same.
-TEST_P(ContainmentTest, AsALibraryModuleBoundAhead) {
-  installer_.AddFakeLibrary({"ImgFile3.dll"});
-  installer_.AddModule(GetParam().path, "ImgFile3.dll");
-  installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
-  installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
-  installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
-  picturehost::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
-  Remember();
-  TFrameForm& form = MakeForm({"Good.spi"});
-
-  EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
-  form.ShowPicture("pic.jpg");
-  ExpectNotAskedAgain("ImgFile3.dll");
-}
+TEST_P(ContainmentTest, AsALibraryModuleBoundAhead) { LibraryModuleIsContained(true); }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });

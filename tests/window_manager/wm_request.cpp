@@ -8,6 +8,8 @@
 //                               (outer edges, root coordinates, exclusive)
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,39 +27,36 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom;
 }
 
-// Sends `message` to the root window, as the window manager wants its
-// requests, and waits until the server has handled it: a connection that
-// closes right after writing can lose what the server had not read yet.
-void SendToWindowManager(xcb_connection_t* c, xcb_window_t root, const xcb_client_message_event_t& message) {
+// Sends the request `type` about `window`, with `data`, to the root window,
+// as the window manager wants its requests, and waits until the server has
+// handled it: a connection that closes right after writing can lose what the
+// server had not read yet.
+int SendToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, const char* type,
+                        const std::array<uint32_t, 5>& data) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = Atom(c, type);
+  std::copy(data.begin(), data.end(), message.data.data32);
   xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return 0;
 }
 
+// Where a request comes from: a user's tool.
+constexpr uint32_t kUserTool = 2;
+
 int Restore(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = Atom(c, "_NET_WM_STATE");
-  message.data.data32[0] = 0;  // remove
-  message.data.data32[1] = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-  message.data.data32[2] = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
-  message.data.data32[3] = 2;  // asked by a user's tool
-  SendToWindowManager(c, root, message);
-  return 0;
+  constexpr uint32_t kRemove = 0;
+  return SendToWindowManager(
+      c, root, window, "_NET_WM_STATE",
+      {kRemove, Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), kUserTool, 0});
 }
 
 int Close(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = Atom(c, "_NET_CLOSE_WINDOW");
-  message.data.data32[0] = XCB_CURRENT_TIME;
-  message.data.data32[1] = 2;  // asked by a user's tool
-  SendToWindowManager(c, root, message);
-  return 0;
+  return SendToWindowManager(c, root, window, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, kUserTool, 0, 0, 0});
 }
 
 int Frame(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
