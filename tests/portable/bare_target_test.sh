@@ -31,11 +31,7 @@ inside=/tmp/$(basename "$work")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
 # A virtual display and a window manager (it gives windows focus and size).
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$fd" display_number || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$display_number
+start_xvfb
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 

@@ -24,3 +24,17 @@ wait_for() {
   done
   return 1
 }
+
+# start_xvfb: a virtual 1024 x 768 display, logged to $work/xvfb.log; sets
+# DISPLAY and xvfb_pid. Runs in the calling shell, so that the id lands in
+# `pids`.
+start_xvfb() {
+  local fd display_number
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  read -r -t 20 -u "$fd" display_number || { echo "FAIL: Xvfb did not start"; exit 1; }
+  exec {fd}<&-
+  export DISPLAY=:$display_number
+}

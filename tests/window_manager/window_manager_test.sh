@@ -30,12 +30,7 @@ done
 work=$(mktemp -d /tmp/corvalen-wm.XXXXXX)
 source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-pids+=("$xvfb_pid")
-read -r -t 20 -u "$fd" display_number || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$display_number
+start_xvfb
 # The window manager's own defaults, whatever the machine's user configured.
 if [ "$wm" = openbox ]; then
   XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/wm.log" 2>&1 &
@@ -54,7 +49,7 @@ pids+=($!)
 wm_ready() { xwininfo -root -children 2>/dev/null | grep -q "\"$wm_name\""; }
 wait_for 20 wm_ready || {
   cat "$work/xvfb.log" "$work/wm.log"; kill -0 "$xvfb_pid" 2>/dev/null || echo "(Xvfb has ended)"
-  echo "FAIL: the window manager did not start on :$display_number"; exit 1
+  echo "FAIL: the window manager did not start on $DISPLAY"; exit 1
 }
 
 lang=C.UTF-8
