@@ -17,6 +17,8 @@ mkdir -p "$demo/Desktop"
 # The platform creates a fresh root in the missing folder on start.
 export WINEPREFIX="$demo/root"
 export XDG_DESKTOP_DIR="$demo/Desktop"
+# The picture of the day shows only where the weekday's name is Japanese.
+export LC_ALL="${DEMO_LOCALE:-ja_JP.UTF-8}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   cat <<MSG
