@@ -2,6 +2,9 @@
 // platform (unless a display was asked for), the picture host as built,
 // then GoogleTest.
 #include <QApplication>
+#include <QDir>
+#include <QString>
+#include <QStringList>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,13 @@
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A run that names its plug-in folders (the portable tests name the
+  // distribution's) loads plug-ins from those alone, as Setup loads them from
+  // its run-time folder alone: nothing of the system's Qt plug-ins (OpenGL
+  // buffer integrations and the drivers behind them) comes in beside them.
+  if (const char* plugins = std::getenv("QT_PLUGIN_PATH"); plugins != nullptr && *plugins != '\0') {
+    QCoreApplication::setLibraryPaths(QString::fromLocal8Bit(plugins).split(QDir::listSeparator(), Qt::SkipEmptyParts));
+  }
   QApplication app(argc, argv);
   picturehost::SetProgram(PICTURE_HOST_PATH);
   ::testing::InitGoogleTest(&argc, argv);
