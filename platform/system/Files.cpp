@@ -62,8 +62,6 @@ AnsiString ExecutablePath() {
   return paths::ToWindows(std::string_view(buffer, static_cast<size_t>(n)));
 }
 
-void SetExecutablePathForTesting(const AnsiString& winPath) { SetExecutablePath(winPath); }
-
 void SetExecutablePath(const AnsiString& winPath) {
   if (winPath.empty()) {
     ExecutableOverride().reset();

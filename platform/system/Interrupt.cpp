@@ -12,7 +12,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Read by the thread that copies too; a lock-free atomic is safe in a handler.
 std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-int depth = 0;
+// Read by the thread that copies too.
+std::atomic<int> depth{0};
 struct sigaction previous[3];
 
 // Only a flag is set here: everything else happens on the thread that works.
@@ -25,6 +26,7 @@ extern "C" void Note(int signal) {
 
 InterruptScope::InterruptScope() {
   if (depth++ > 0) return;
+  noted = 0;
   struct sigaction action = {};
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
@@ -39,8 +41,8 @@ InterruptScope::~InterruptScope() {
 
 int Interrupted() { return noted; }
 
-int ExitStatus(int code) { return noted != 0 ? 128 + noted : code; }
+bool StopRequested() { return depth > 0 && noted != 0; }
 
-void ResetForTesting() { noted = 0; }
+int ExitStatus(int code) { return noted != 0 ? 128 + noted : code; }
 
 }  // namespace interrupt

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
 #include "tests/hardening/HardeningFixture.h"
@@ -26,10 +26,6 @@ using namespace texts;
 
 class IntegrityTest : public HardeningTest {
  protected:
-  void TearDown() override {
-    interrupt::ResetForTesting();
-    HardeningTest::TearDown();
-  }
   // A folder outside the destination with the files a hijack would replace.
   std::string MakeVictim() const {
     root_->MakeFolder("C:\\Victim");
@@ -171,7 +167,6 @@ TEST_F(IntegrityTest, EndingSignalDuringTheCopy) {
     struct sigaction now = {};
     sigaction(c.signal, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
-    interrupt::ResetForTesting();
     fault::Clear();
   }
 }

@@ -15,7 +15,8 @@
 #include <thread>
 
 #include "platform/system/CopyProgress.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/CopyDisturbances.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
 #include "tests/support/TempRoot.h"
@@ -194,11 +195,11 @@ TEST_F(CopyTest, CopiesBetweenFileSystemsThroughABuffer) {
   }
   // Both ways across, every byte through the buffer: the kernel refuses to
   // copy between file systems.
-  const long long buffered = copyprogress::BytesThroughBuffer();
+  const long long buffered = disturb::BytesThroughBuffer();
   EXPECT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", (winFolder + "\\Big.jpg").c_str(), CORVALEN_FALSE));
   EXPECT_TRUE(CopyFileA((winFolder + "\\Big.jpg").c_str(), "C:\\Dest\\Back.jpg", CORVALEN_FALSE));
   EXPECT_EQ(root.ReadFile("C:\\Dest\\Back.jpg"), big);
-  EXPECT_EQ(copyprogress::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
+  EXPECT_EQ(disturb::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
   fs::remove_all(pattern);
 }
 
@@ -224,7 +225,7 @@ class CopyWithListenerTest : public CopyTest {
   }
   void TearDown() override {
     copyprogress::SetListener(nullptr);
-    copyprogress::SetPieceHookForTesting(nullptr);
+    disturb::SetPieceHook(nullptr);
   }
 
   // Counts where each piece was copied; a piece on the caller's thread takes
@@ -249,7 +250,7 @@ class CopyWithListenerTest : public CopyTest {
 };
 
 TEST_F(CopyWithListenerTest, AFastCopyStaysOnTheCallersThread) {
-  copyprogress::SetPieceHookForTesting([] {
+  disturb::SetPieceHook([] {
     if (std::this_thread::get_id() != caller) ++piecesElsewhere;
   });
   ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
@@ -262,7 +263,7 @@ TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
   // The first piece is slow; the second hangs until the caller's thread has
   // heard from the copy three times (or 10 s have passed: then the listener
   // waits behind it).
-  copyprogress::SetPieceHookForTesting([] {
+  disturb::SetPieceHook([] {
     SlowHere();
     if (std::this_thread::get_id() == caller || callsWhileStalled >= 0) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -290,7 +291,7 @@ TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
 TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
   // Each copy's first piece is slow, so the failures come on the copy's own
   // thread.
-  copyprogress::SetPieceHookForTesting(&SlowHere);
+  disturb::SetPieceHook(&SlowHere);
   fault::Add({.call = "CopyFileA", .pathContains = "Disk", .error = ERROR_DISK_FULL, .failAfterBytes = 1 << 20});
   EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Disk.jpg", CORVALEN_FALSE));
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
@@ -309,7 +310,6 @@ TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
     EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Signal.jpg", CORVALEN_FALSE));
     EXPECT_EQ(GetLastError(), 995u);  // the operation was aborted
     EXPECT_EQ(interrupt::Interrupted(), SIGTERM);
-    interrupt::ResetForTesting();
   }
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
   EXPECT_EQ(callsElsewhere, 0);
@@ -322,7 +322,7 @@ TEST_F(CopyWithListenerTest, AListenerThatThrowsEndsTheCopyWithoutATarget) {
   copyprogress::SetListener([] {
     if (std::this_thread::get_id() == caller && piecesElsewhere > 0) throw std::runtime_error("listener");
   });
-  copyprogress::SetPieceHookForTesting(&SlowHere);
+  disturb::SetPieceHook(&SlowHere);
   EXPECT_THROW(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE), std::runtime_error);
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
 }
