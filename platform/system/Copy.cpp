@@ -23,6 +23,7 @@
 #include "platform/system/HeldFolders.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/OpenFiles.h"
+#include "platform/system/PartialFiles.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ struct Fd {
   }
 };
 
-// A temporary file this copy named in `folder`; removed unless kept. Never
-// copied: only the one that named the file removes it.
+// A temporary file this copy named in `folder`; removed unless kept, also
+// when something ends the process first (PartialFiles.h). Never copied: only
+// the one that named the file removes it.
 struct MadeName {
   MadeName() = default;
   MadeName(const MadeName&) = delete;
@@ -46,10 +48,30 @@ struct MadeName {
   int folder = -1;
   std::string name;
   bool kept = false;
+  int watch = -1;
   ~MadeName() {
     if (!name.empty() && !kept) unlinkat(folder, name.c_str(), 0);
+    partialfiles::Forget(watch);
   }
 };
+
+// The process's file-creation mask as it is now, read without changing it
+// (umask(2) would, for a moment, for every thread).
+mode_t CreationMask() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &value) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(value & 0777);
+  }
+  const mode_t old = umask(022);
+  umask(old);
+  return old;
+}
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -104,10 +126,12 @@ DWORD CopyContents(int in, int out, long long size, Contents& at) {
   }
 }
 
-// Fills the open target from the open source, gives it the source's mode and
-// times, and closes it.
+// Fills the open target from the open source, gives it the mode a new file
+// made by cp would have (the source's permission bits less the creation
+// mask: a source that shows 0777, as a FAT stick does, gives no file that
+// others may write) and the source's times, and closes it.
 DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
-  fchmod(out.fd, source.st_mode & 0777);
+  fchmod(out.fd, source.st_mode & 0777 & ~CreationMask());
   Contents at;
   DWORD error = ERROR_SUCCESS;
   copyprogress::RunReporting(source.st_size, [&] {
@@ -133,6 +157,7 @@ int OpenTemporary(int folder, const std::string& leaf, MadeName& made) {
     if (fd >= 0) {
       made.folder = folder;
       made.name = std::move(name);
+      made.watch = partialfiles::Watch(folder, made.name.c_str());
       return fd;
     }
     if (errno != EEXIST) return -1;

@@ -15,6 +15,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // Read by the thread that copies too.
 std::atomic<int> depth{0};
 struct sigaction previous[3];
+bool installed[3] = {};
 
 // Only a flag is set here: everything else happens on the thread that works.
 extern "C" void Note(int signal) {
@@ -31,12 +32,18 @@ InterruptScope::InterruptScope() {
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked call returns EINTR and sees the flag
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous[i]);
+  for (int i = 0; i < 3; ++i) {
+    // A signal ignored since the start (nohup) stays ignored.
+    installed[i] = sigaction(kSignals[i], nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN &&
+                   sigaction(kSignals[i], &action, nullptr) == 0;
+  }
 }
 
 InterruptScope::~InterruptScope() {
   if (--depth > 0) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (installed[i]) sigaction(kSignals[i], &previous[i], nullptr);
+  }
 }
 
 int Interrupted() { return noted; }

@@ -3,8 +3,9 @@
 // not end the process at once: the handler only notes it, the file copy in
 // progress stops between two chunks and removes what it wrote, and the caller
 // asks Interrupted() to end its work in order. Outside a scope the signals
-// keep their usual effect. A scope that begins with none open forgets a
-// signal noted before it.
+// keep their usual effect, and a signal that is ignored (started under
+// nohup) stays ignored inside one too. A scope that begins with none open
+// forgets a signal noted before it.
 #pragma once
 
 namespace interrupt {

@@ -171,6 +171,37 @@ TEST_F(IntegrityTest, EndingSignalDuringTheCopy) {
   }
 }
 
+// A signal that was ignored when the program started (nohup) stays ignored
+// during the copy: the installation goes on to its end and the signal is
+// still ignored afterwards.
+TEST_F(IntegrityTest, AnIgnoredSignalStaysIgnoredDuringTheCopy) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TearDown();
+    SetUp();
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &before);
+    fault::Rule rule{"CopyFileA", 0, "Kxopr.txt"};
+    rule.signalAtBytes = 20;
+    rule.signal = signal;
+    fault::Add(rule);
+    for (int a : {mrYes, mrNo, mrNo, mrOk}) host_->Answer(a);
+
+    form_->Button1->Click();
+
+    ASSERT_EQ(host_->Boxes().size(), 4u);
+    EXPECT_EQ(host_->Boxes()[3].text, kDone);
+    EXPECT_EQ(interrupt::Interrupted(), 0);
+    EXPECT_EQ(Below(Shot(), Rel(kDest)), Installed(CopyOrder().size()));
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(signal, &before, nullptr);
+    fault::Clear();
+  }
+}
+
 // A plug-in that is a named pipe, a link to a device, a socket or a folder:
 // the copy fails at that name at once, without waiting, and nothing of it
 // is left in System.

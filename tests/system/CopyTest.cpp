@@ -327,4 +327,86 @@ TEST_F(CopyWithListenerTest, AListenerThatThrowsEndsTheCopyWithoutATarget) {
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
 }
 
+// A target gets the mode cp gives a new file: the source's permission bits,
+// execute bits included, less the creation mask; never more than 0777 less
+// the mask, whatever the source shows (0777 on a FAT stick).
+TEST_F(CopyTest, TargetsGetTheSourceModeLessTheCreationMask) {
+  struct Case {
+    mode_t source;
+    mode_t mask;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {0777, 022, 0755}, {0777, 077, 0700}, {0755, 002, 0755}, {0644, 022, 0644},
+      {0600, 000, 0600}, {0711, 027, 0710}, {04777, 022, 0755}, {0666, 022, 0644},
+  };
+  const mode_t saved = umask(022);
+  for (bool replacing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.mask) + (replacing ? ", replacing" : ""));
+      ASSERT_EQ(chmod(root.Host("C:\\Dist\\Kx.txt").c_str(), c.source), 0);
+      if (!replacing) fs::remove(root.Host("C:\\Dest\\Kx.txt"));
+      umask(c.mask);
+      ASSERT_TRUE(CopyFileA("C:\\Dist\\Kx.txt", "C:\\Dest\\Kx.txt", CORVALEN_FALSE));
+      umask(022);
+      struct stat st = {};
+      ASSERT_EQ(stat(root.Host("C:\\Dest\\Kx.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
+  }
+  umask(saved);
+}
+
+// Whatever ends the process while a file is written under a temporary name
+// beside its target (a replacement always is; so is every file where the
+// file system has no unnamed files) removes that name first: exit() called
+// by a library, and each signal whose action ends the process.
+enum class Ending { Exit, Abort, Quit, Pipe, User1, Alarm, FileTooBig };
+Ending g_ending = Ending::Exit;
+void EndHere() {
+  switch (g_ending) {
+    case Ending::Exit: std::exit(3);
+    case Ending::Abort: std::abort();
+    case Ending::Quit: raise(SIGQUIT); break;
+    case Ending::Pipe: raise(SIGPIPE); break;
+    case Ending::User1: raise(SIGUSR1); break;
+    case Ending::Alarm: raise(SIGALRM); break;
+    case Ending::FileTooBig: raise(SIGXFSZ); break;
+  }
+}
+
+TEST_F(CopyTest, WhateverEndsTheProcessLeavesNoTemporaryName) {
+  struct Case {
+    Ending ending;
+    int signal;  // 0: the process exits with 3
+  };
+  const Case cases[] = {{Ending::Exit, 0},         {Ending::Abort, SIGABRT}, {Ending::Quit, SIGQUIT},
+                        {Ending::Pipe, SIGPIPE},   {Ending::User1, SIGUSR1}, {Ending::Alarm, SIGALRM},
+                        {Ending::FileTooBig, SIGXFSZ}};
+  root.WriteFile("C:\\Dest\\Big.jpg", "the previous picture");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    g_ending = c.ending;
+    auto copy = [] {
+      disturb::SetPieceHook(&EndHere);
+      CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE);
+      std::exit(0);  // not reached when the ending works
+    };
+    if (c.signal == 0) {
+      EXPECT_EXIT(copy(), ::testing::ExitedWithCode(3), "");
+    } else {
+      EXPECT_EXIT(copy(), ::testing::KilledBySignal(c.signal), "");
+    }
+    EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"Big.jpg", "System"}));
+    EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), "the previous picture");
+  }
+  // Once the copy is over, the signals have their usual action again.
+  ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
+  for (int signal : {SIGQUIT, SIGPIPE, SIGUSR1, SIGXFSZ, SIGTERM}) {
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+  }
+}
+
 }  // namespace
