@@ -35,6 +35,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/KeepPainting.h"
 #include "platform/system/CopyProgress.h"
+#include "tests/support/disturb/CopyDisturbances.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Root.h"
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  SetExecutablePathForTesting(paths::ToWindows(dist.string()) + "\\Setup.exe");
+  SetExecutablePath(paths::ToWindows(dist.string()) + "\\Setup.exe");
   Application->CreateForm(FrameForm);
   TFrameForm* form = FrameForm;
   // The window is on the screen while the files are copied, as in a real run.
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
   // do not let the window paint (only the status line's changes do).
   g_form = form;
   PaintClock paints(form->Widget());
-  copyprogress::SetSlowMediumForTesting(20'000'000);
+  disturb::SetSlowMedium(20'000'000);
   double gaps[2] = {0, 0};
   double slowMs[2] = {0, 0};
   for (int pass = 0; pass < 2; ++pass) {
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
     slowMs[pass] = std::chrono::duration<double, std::milli>(t1 - t0).count();
     Discard(dest);
   }
-  copyprogress::SetSlowMediumForTesting(0);
+  disturb::SetSlowMedium(0);
   copyprogress::SetListener(&gui::CopyMadeProgress);
 
   rusage self{};
@@ -310,7 +311,7 @@ int main(int argc, char** argv) {
 
   Application->DestroyForms();
   SetDialogHost(nullptr);
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   fs::remove_all(root);
   return noBoxes.shown == 0 ? 0 : 1;
 }

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   std::ofstream(dist / "Image3.jpg", std::ios::binary).write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
 
   const AnsiString distWin = paths::ToWindows(dist.string());
-  SetExecutablePathForTesting(distWin + "\\Setup.exe");
+  SetExecutablePath(distWin + "\\Setup.exe");
   SetCurrentDir(distWin);
 
   auto form = std::make_unique<TFrameForm>(Application);
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
 
   form->DoDestroy();
   form.reset();
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   fs::remove_all(root);
   return 0;
 }

@@ -228,7 +228,7 @@ class Window : public QWidget {
 }  // namespace
 
 int SetupChild(const char* dist) {
-  SetExecutablePathForTesting(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
+  SetExecutablePath(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
   picturehost::SetProgram((fs::absolute(dist) / "setup-runtime" / "picture-host").string());
   std::unique_ptr<FirstPaint> watch;
   // The entry's steps (app/Entry.cpp), with the first paint watched.

@@ -58,7 +58,7 @@ int Child(int argc, char** argv) {
   const std::string picture = argv[3];
   QApplication qt(argc, argv);
   picturehost::SetProgram((dist / "setup-runtime" / "picture-host").string());
-  SetExecutablePathForTesting(paths::ToWindows(dist.string()) + "\\Setup");
+  SetExecutablePath(paths::ToWindows(dist.string()) + "\\Setup");
   SetCurrentDir(paths::ToWindows(dist.string()));
   auto form = std::make_unique<TFrameForm>(Application);
   form->DoCreate();

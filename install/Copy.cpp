@@ -4,6 +4,7 @@
 // copied before it is taken back.
 #include <initializer_list>
 
+#include "install/Entries.h"
 #include "platform/base/Classes.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
@@ -43,11 +44,12 @@ bool TFrameForm::CopyProductFiles() {
   for (const char* name : kProgramFiles) working.Add(name);
   if (!CopyList(Panel5, prefix, Edit1->Text() + "\\", working)) return false;
 
+  // The library modules and the plug-ins go to DEST\System.
+  const AnsiString systemFolder = Edit1->Text() + kSystemSubfolder + "\\";
   working.Clear();
   for (const char* name : kLibraryModules) working.Add(name);
-  if (!CopyList(Panel5, prefix, Edit1->Text() + "\\System\\", working)) return false;
+  if (!CopyList(Panel5, prefix, systemFolder, working)) return false;
 
-  const AnsiString systemFolder = Edit1->Text() + "\\System\\";
   for (int i = 0; i < PluginCount; ++i) {
     if (!CopyOne(Panel5, prefix, systemFolder, PluginList->Strings(i))) return false;
   }

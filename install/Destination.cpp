@@ -3,6 +3,7 @@
 // System and Temp subfolders.
 #include <cstring>
 
+#include "install/Entries.h"
 #include "platform/abi/wintypes.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/system/Files.h"
@@ -27,15 +28,12 @@ class PathBuffer {
   char bytes_[MAX_PATH] = {};
 };
 
-// True when a folder or a file of that name exists. The search is closed as
-// soon as the answer is known.
-bool EntryExists(const char* path) {
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(path, &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
+// The box for a destination that is taken already (the answer is not
+// examined), and the message for one that cannot be made.
+void ShowTaken(const AnsiString& dest) {
+  MessageDlg(dest + TX(" はすでに他で使用されています。\nインストールを中止します。"), mtConfirmation, {mbOK}, 0);
 }
+void ShowCannotMake(const AnsiString& dest) { ShowMessage(dest + TX(" を作成出来ません。")); }
 
 void RemoveFolder(const AnsiString& path) {
   PathBuffer buffer;
@@ -46,7 +44,7 @@ void RemoveFolder(const AnsiString& path) {
 // be made with paths shorter than MAX_PATH, or that holds a zero byte, is
 // refused before anything is looked at or created.
 bool FitsFolderTree(const AnsiString& dest) {
-  return dest.find('\0') == AnsiString::npos && dest.size() + std::strlen("\\System") < MAX_PATH;
+  return dest.find('\0') == AnsiString::npos && dest.size() + std::strlen(kSystemSubfolder) < MAX_PATH;
 }
 
 // Where the last level of a folder path starts: the byte after its last
@@ -78,14 +76,14 @@ TFrameForm::Made TFrameForm::MakeOwnFolder(const AnsiString& dest) {
 
 bool TFrameForm::PrepareDestination(const AnsiString& dest) {
   if (!FitsFolderTree(dest)) {
-    ShowMessage(dest + TX(" を作成出来ません。"));
+    ShowCannotMake(dest);
     return false;
   }
 
   PathBuffer buffer;
   buffer.Set(dest);
-  if (EntryExists(buffer.c_str())) {
-    MessageDlg(dest + TX(" はすでに他で使用されています。\nインストールを中止します。"), mtConfirmation, {mbOK}, 0);
+  if (EntryAt(buffer.c_str()) != Entry::None) {
+    ShowTaken(dest);
     return false;
   }
 
@@ -94,12 +92,12 @@ bool TFrameForm::PrepareDestination(const AnsiString& dest) {
     return false;
   }
 
-  const AnsiString system = dest + "\\System";
-  const AnsiString temp = dest + "\\Temp";
+  const AnsiString system = dest + kSystemSubfolder;
+  const AnsiString temp = dest + kTempSubfolder;
   const Made made = MakeOwnFolder(dest);
   if (made == Made::Taken) {
     // Another program took the name while the question was open.
-    MessageDlg(dest + TX(" はすでに他で使用されています。\nインストールを中止します。"), mtConfirmation, {mbOK}, 0);
+    ShowTaken(dest);
     return false;
   }
   if (made == Made::Created) {
@@ -112,7 +110,7 @@ bool TFrameForm::PrepareDestination(const AnsiString& dest) {
       return true;
     }
   }
-  ShowMessage(dest + TX(" を作成出来ません。"));
+  ShowCannotMake(dest);
   return false;
 }
 
@@ -138,14 +136,10 @@ bool TFrameForm::ForceFolders(const AnsiString& path) {
     }
     if (byte == '\\' && i >= 4) {
       const AnsiString level = work.substr(0, i);
-      WIN32_FIND_DATAA data;
-      HANDLE search = FindFirstFileA(level.c_str(), &data);
-      if (search != INVALID_HANDLE_VALUE) {
-        const DWORD attributes = data.dwFileAttributes;
-        FindClose(search);
-        done = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      } else {
-        done = CreateDirectoryA(level.c_str(), nullptr) != 0;
+      switch (EntryAt(level.c_str())) {
+        case Entry::Folder: done = true; break;
+        case Entry::File: done = false; break;
+        case Entry::None: done = CreateDirectoryA(level.c_str(), nullptr) != 0; break;
       }
       if (!done) break;
     }

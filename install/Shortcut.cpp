@@ -1,6 +1,7 @@
 // The desktop shortcut: a shell link file named "Corvalen Version 2.20.lnk" in
 // the desktop folder, pointing at the installed viewer. An entry of that name
 // that is already there is left alone and counts as done.
+#include "install/Entries.h"
 #include "platform/abi/wintypes.h"
 #include "platform/shell/Com.h"
 #include "platform/shell/ShellLink.h"
@@ -19,12 +20,7 @@ bool TFrameForm::MakeDesktopShortcut() {
   link += " Version 2.20";
   link += ".lnk";
 
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(link.c_str(), &data);
-  if (search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
-    return true;
-  }
+  if (EntryAt(link.c_str()) != Entry::None) return true;
   return CreateShellLink(target, link, "") >= 0;
 }
 

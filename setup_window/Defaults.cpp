@@ -67,6 +67,9 @@ void TFrameForm::Button3Click(void* /*sender*/) {
   if (folder.empty()) return;
 
   if (LastCharIsBackslash(folder)) folder.pop_back();
-  if (Pos(kProductFolder, folder) == 0) folder += "\\Corvalen";
+  if (Pos(kProductFolder, folder) == 0) {
+    folder += '\\';
+    folder += kProductFolder;
+  }
   Edit1->SetText(folder);
 }

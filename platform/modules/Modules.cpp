@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/modules/Activity.h"
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 #include "platform/system/Files.h"
 #include "platform/system/Names.h"
 #include "platform/system/Paths.h"
@@ -45,8 +45,8 @@ std::optional<std::string> FindModule(std::string_view name) {
 
 HMODULE LoadLibraryA(const char* name) {
   std::string_view text = name != nullptr ? name : "";
-  if (auto rule = fault::Check("LoadLibraryA", text)) {
-    SetLastError(rule->error);
+  if (const DWORD refused = sys::CurrentEnv().Admit("LoadLibraryA", text)) {
+    SetLastError(refused);
     return nullptr;
   }
   auto file = text.empty() ? std::nullopt : FindModule(text);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/process/ProgramSearch.h"
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ intptr_t spawnvp(int mode, const char* name, const char* const* argv) {
     errno = EINVAL;
     return -1;
   }
-  if (auto rule = fault::Check("spawnlp", name)) {
-    errno = ErrnoFromWin32(rule->error);
+  if (const DWORD refused = sys::CurrentEnv().Admit("spawnlp", name)) {
+    errno = ErrnoFromWin32(refused);
     return -1;
   }
   std::vector<const char*> args;

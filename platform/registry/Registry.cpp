@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 #include "platform/system/Root.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool /*canCreate*/) {
   } else {
     path = key;
   }
-  if (fault::Check("RegOpenKey", AnsiString(RootName(rootKey_)) + "\\" + path)) return false;
+  if (sys::CurrentEnv().Admit("RegOpenKey", AnsiString(RootName(rootKey_)) + "\\" + path)) return false;
 
   const auto hostPath = HiveFile(rootKey_);
   if (!hostPath) return false;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/shell/LnkWriter.h"
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 #include "platform/system/Paths.h"
 #include "platform/text/Text.h"
 
@@ -128,7 +128,7 @@ class ShellLink final : public IShellLinkA, public IPersistFile {
   HRESULT Save(const char16_t* fileName, BOOL remember) override {
     if (fileName == nullptr) return E_INVALIDARG;
     const AnsiString winPath = AnsiFromUtf16(fileName);
-    if (auto rule = fault::Check("ShellLinkSave", winPath)) return HRESULT_FROM_WIN32(rule->error);
+    if (const DWORD refused = sys::CurrentEnv().Admit("ShellLinkSave", winPath)) return HRESULT_FROM_WIN32(refused);
     DWORD error = 0;
     const auto hostPath = paths::ToHost(winPath, &error);
     if (!hostPath) return HRESULT_FROM_WIN32(error != 0 ? error : ERROR_PATH_NOT_FOUND);

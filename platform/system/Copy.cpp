@@ -12,18 +12,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "platform/system/CopyProgress.h"
+#include "platform/system/Env.h"
 #include "platform/system/Errors.h"
-#include "platform/system/Fault.h"
 #include "platform/system/Files.h"
 #include "platform/system/HeldFolders.h"
 #include "platform/system/Interrupt.h"
 #include "platform/system/OpenFiles.h"
+#include "platform/system/PartialFiles.h"
 
 namespace {
 
@@ -38,8 +38,9 @@ struct Fd {
   }
 };
 
-// A temporary file this copy named in `folder`; removed unless kept. Never
-// copied: only the one that named the file removes it.
+// A temporary file this copy named in `folder`; removed unless kept, also
+// when something ends the process first (PartialFiles.h). Never copied: only
+// the one that named the file removes it.
 struct MadeName {
   MadeName() = default;
   MadeName(const MadeName&) = delete;
@@ -47,31 +48,41 @@ struct MadeName {
   int folder = -1;
   std::string name;
   bool kept = false;
+  int watch = -1;
   ~MadeName() {
     if (!name.empty() && !kept) unlinkat(folder, name.c_str(), 0);
+    partialfiles::Forget(watch);
   }
 };
 
+// The process's file-creation mask as it is now, read without changing it
+// (umask(2) would, for a moment, for every thread).
+mode_t CreationMask() {
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &value) == 1;
+    }
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(value & 0777);
+  }
+  const mode_t old = umask(022);
+  umask(old);
+  return old;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR && interrupt::Interrupted() == 0) continue;
+    ssize_t n = sys::CurrentEnv().Write(fd, data, size);
+    if (n < 0 && errno == EINTR && !interrupt::StopRequested()) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
   }
   return true;
 }
-
-// How a copy may be broken off or disturbed by the fault seam.
-struct Disturbance {
-  long long failAfter = -1;  // stop with `failError` once this many bytes are written
-  DWORD failError = ERROR_SUCCESS;
-  long long shrinkAt = -1;  // cut the source at `sourcePath` to this many bytes
-  const char* sourcePath = nullptr;
-  long long signalAt = -1;  // send `signal` to the process at this many bytes
-  int signal = SIGTERM;
-};
 
 // Where the copy of a file's contents stands: it may stop after a piece and
 // go on on another thread.
@@ -86,25 +97,15 @@ constexpr DWORD kGoesOnElsewhere = ~DWORD{0};
 // Copies the rest of `size` bytes of `in` to `out`, in the kernel where it
 // can, else through a buffer, one bounded chunk at a time. Returns
 // ERROR_SUCCESS, the error that ended the copy, or kGoesOnElsewhere.
-DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, Contents& at) {
+DWORD CopyContents(int in, int out, long long size, Contents& at) {
+  sys::Env& env = sys::CurrentEnv();
   while (true) {
-    if (disturb.signalAt >= 0 && at.written >= disturb.signalAt) {
-      disturb.signalAt = -1;
-      raise(disturb.signal);
-    }
-    if (interrupt::Interrupted() != 0) return kErrorOperationAborted;
+    if (interrupt::StopRequested()) return kErrorOperationAborted;
     if (at.written >= size) return ERROR_SUCCESS;
-    size_t want = static_cast<size_t>(std::min<long long>(kChunk, size - at.written));
-    for (long long stop : {disturb.failAfter, disturb.shrinkAt, disturb.signalAt}) {
-      if (stop >= 0 && at.written < stop) want = std::min<size_t>(want, static_cast<size_t>(stop - at.written));
-    }
-    if (disturb.failAfter >= 0 && at.written >= disturb.failAfter) return disturb.failError;
-    if (disturb.shrinkAt >= 0 && at.written == disturb.shrinkAt && truncate(disturb.sourcePath, at.written) != 0) {
-      return sys::ErrorFromErrno(errno);
-    }
+    const size_t want = static_cast<size_t>(std::min<long long>(kChunk, size - at.written));
     ssize_t n;
     if (at.inKernel) {
-      n = copy_file_range(in, nullptr, out, nullptr, want, 0);
+      n = env.CopyRange(in, out, want);
       if (n < 0 && at.written == 0 &&
           (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
         at.inKernel = false;
@@ -112,7 +113,7 @@ DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, Conten
       }
     } else {
       at.buffer.resize(size_t{1} << 16);
-      n = read(in, at.buffer.data(), std::min(want, at.buffer.size()));
+      n = env.Read(in, at.buffer.data(), std::min(want, at.buffer.size()));
       if (n > 0 && !WriteAll(out, at.buffer.data(), static_cast<size_t>(n))) n = -1;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -121,20 +122,20 @@ DWORD CopyContents(int in, int out, long long size, Disturbance& disturb, Conten
     // writing it): its copy would be a truncated file reported as whole.
     if (n == 0) return ERROR_HANDLE_EOF;
     at.written += n;
-    const bool goOnElsewhere =
-        copyprogress::Advance(n, at.inKernel ? copyprogress::Way::InKernel : copyprogress::Way::ThroughBuffer);
-    if (goOnElsewhere && at.written < size) return kGoesOnElsewhere;
+    if (copyprogress::Advance() && at.written < size) return kGoesOnElsewhere;
   }
 }
 
-// Fills the open target from the open source, gives it the source's mode and
-// times, and closes it.
-DWORD FillAndClose(int in, Fd& out, const struct stat& source, Disturbance& disturb) {
-  fchmod(out.fd, source.st_mode & 0777);
+// Fills the open target from the open source, gives it the mode a new file
+// made by cp would have (the source's permission bits less the creation
+// mask: a source that shows 0777, as a FAT stick does, gives no file that
+// others may write) and the source's times, and closes it.
+DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
+  fchmod(out.fd, source.st_mode & 0777 & ~CreationMask());
   Contents at;
   DWORD error = ERROR_SUCCESS;
   copyprogress::RunReporting(source.st_size, [&] {
-    error = CopyContents(in, out.fd, source.st_size, disturb, at);
+    error = CopyContents(in, out.fd, source.st_size, at);
     return error != kGoesOnElsewhere;
   });
   if (error != ERROR_SUCCESS) return error;
@@ -156,6 +157,7 @@ int OpenTemporary(int folder, const std::string& leaf, MadeName& made) {
     if (fd >= 0) {
       made.folder = folder;
       made.name = std::move(name);
+      made.watch = partialfiles::Watch(folder, made.name.c_str());
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -188,12 +190,12 @@ DWORD Publish(MadeName& temp, const std::string& leaf, bool replace) {
 
 // Copies into a new file under `leaf`, never replacing an entry that is there
 // by the time the copy is whole: ERROR_FILE_EXISTS then.
-DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::string& leaf, Disturbance& disturb) {
+DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::string& leaf) {
   Fd out{openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
   if (out.fd >= 0) {
     // An unnamed file: nothing of it is left whatever ends the copy.
     Fd linkable{fcntl(out.fd, F_DUPFD_CLOEXEC, 0)};
-    DWORD error = FillAndClose(in, out, source, disturb);
+    DWORD error = FillAndClose(in, out, source);
     if (error != ERROR_SUCCESS) return error;
     if (LinkUnnamed(linkable.fd, folder, leaf) == 0) return ERROR_SUCCESS;
     return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
@@ -201,16 +203,16 @@ DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::st
   MadeName temp;
   out.fd = OpenTemporary(folder, leaf, temp);
   if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-  DWORD error = FillAndClose(in, out, source, disturb);
+  DWORD error = FillAndClose(in, out, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, false);
 }
 
 // Replaces the entry `leaf` through a temporary file beside it.
-DWORD CopyReplacing(int in, const struct stat& source, int folder, const std::string& leaf, Disturbance& disturb) {
+DWORD CopyReplacing(int in, const struct stat& source, int folder, const std::string& leaf) {
   MadeName temp;
   Fd out{OpenTemporary(folder, leaf, temp)};
   if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-  DWORD error = FillAndClose(in, out, source, disturb);
+  DWORD error = FillAndClose(in, out, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, true);
 }
 
@@ -227,23 +229,14 @@ DWORD OpenSource(const std::string& host, Fd& in, struct stat& st) {
 }  // namespace
 
 BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists) {
-  std::string faultPath = std::string(source != nullptr ? source : "") + "\n" + (target != nullptr ? target : "");
-  Disturbance disturb;
-  if (auto rule = fault::Check("CopyFileA", faultPath)) {
-    if (rule->failAfterBytes < 0 && rule->shrinkSourceAt < 0 && rule->signalAtBytes < 0) return sys::Fail(rule->error);
-    disturb.failAfter = rule->failAfterBytes;
-    disturb.failError = rule->error;
-    disturb.shrinkAt = rule->shrinkSourceAt;
-    disturb.signalAt = rule->signalAtBytes;
-    disturb.signal = rule->signal;
-  }
+  const std::string both = std::string(source != nullptr ? source : "") + "\n" + (target != nullptr ? target : "");
+  if (const DWORD refused = sys::CurrentEnv().Admit("CopyFileA", both)) return sys::Fail(refused);
   DWORD error = ERROR_SUCCESS;
   auto from = paths::Resolve(source != nullptr ? source : "", &error);
   if (!from) return sys::Fail(error);
   auto to = paths::Resolve(target != nullptr ? target : "", &error);
   if (!to) return sys::Fail(error);
   if (to->isDriveRoot) return sys::Fail(ERROR_ACCESS_DENIED);
-  disturb.sourcePath = from->host.c_str();
 
   Fd in;
   struct stat st;
@@ -256,7 +249,7 @@ BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists) {
   struct stat existing;
   if (fstatat(folder.fd, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno != ENOENT) return sys::Fail(sys::ErrorFromErrno(errno));
-    error = CopyToNewFile(in.fd, st, folder.fd, leaf, disturb);
+    error = CopyToNewFile(in.fd, st, folder.fd, leaf);
     if (error != ERROR_FILE_EXISTS) return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
     if (failIfExists) return sys::Fail(ERROR_FILE_EXISTS);
     // Someone else made the target meanwhile: replace it as any existing one.
@@ -266,6 +259,6 @@ BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists) {
   if (failIfExists) return sys::Fail(ERROR_FILE_EXISTS);
   if (S_ISDIR(existing.st_mode)) return sys::Fail(ERROR_ACCESS_DENIED);
   if (openfiles::HeldExclusively(existing.st_dev, existing.st_ino)) return sys::Fail(ERROR_SHARING_VIOLATION);
-  error = CopyReplacing(in.fd, st, folder.fd, leaf, disturb);
+  error = CopyReplacing(in.fd, st, folder.fd, leaf);
   return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
 }

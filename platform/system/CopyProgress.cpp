@@ -14,9 +14,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Listener g_listener = nullptr;
-std::atomic<long long> g_bytesPerSecond{0};
-std::atomic<long long> g_throughBuffer{0};
-std::atomic<void (*)()> g_pieceHook{nullptr};
 
 // A piece that takes longer than this leaves the window unpainted too long
 // for comfort; pieces from the page cache take well under a millisecond.
@@ -103,20 +100,7 @@ void SetListener(Listener listener) {
   g_slowSeen = false;
 }
 
-void SetSlowMediumForTesting(long long bytesPerSecond) { g_bytesPerSecond = bytesPerSecond; }
-
-void SetPieceHookForTesting(void (*hook)()) { g_pieceHook = hook; }
-
-long long BytesThroughBuffer() { return g_throughBuffer; }
-
-bool Advance(long long bytes, Way way) {
-  if (way == Way::ThroughBuffer) g_throughBuffer += bytes;
-  const long long bytesPerSecond = g_bytesPerSecond;
-  if (bytesPerSecond > 0 && bytes > 0) {
-    // The time this piece would have taken to read from the slow medium.
-    std::this_thread::sleep_for(std::chrono::microseconds(bytes * 1000000 / bytesPerSecond));
-  }
-  if (auto hook = g_pieceHook.load()) hook();
+bool Advance() {
   if (Pieces* pieces = t_pieces) {
     pieces->done.fetch_add(1, std::memory_order_relaxed);
     return false;

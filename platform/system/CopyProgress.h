@@ -28,23 +28,8 @@ void SetListener(Listener listener);
 // listener everything stays here. `copy` must not touch the window.
 void RunReporting(long long bytes, const std::function<bool()>& copy);
 
-// How a piece was copied: by the kernel from file to file, or read into a
-// buffer and written from it (between file systems that cannot do the first).
-enum class Way { InKernel, ThroughBuffer };
-
-// Called by the copy after each piece of `bytes` bytes. True: stop here, the
-// copy goes on on a thread of its own.
-bool Advance(long long bytes, Way way);
-
-// The bytes copied through a buffer in this process so far (tests).
-long long BytesThroughBuffer();
-
-// Tests and benchmarks stand in for a slow medium: each copy then takes at
-// least as long as reading at `bytesPerSecond` would (0: full speed again).
-void SetSlowMediumForTesting(long long bytesPerSecond);
-
-// Tests: called on the copying thread after each piece, before the piece is
-// timed and the listener hears of it (null: none).
-void SetPieceHookForTesting(void (*hook)());
+// Called by the copy after each piece. True: stop here, the copy goes on on
+// a thread of its own.
+bool Advance();
 
 }  // namespace copyprogress

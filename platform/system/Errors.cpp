@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 #include "platform/system/Files.h"
 #include "platform/system/HostFs.h"
 
@@ -61,8 +61,8 @@ BOOL Fail(DWORD error) {
 
 std::optional<paths::Resolved> Enter(std::string_view call, const char* winPath) {
   std::string_view path = winPath != nullptr ? winPath : "";
-  if (auto rule = fault::Check(call, path)) {
-    SetLastError(rule->error);
+  if (const DWORD refused = CurrentEnv().Admit(call, path); refused != ERROR_SUCCESS) {
+    SetLastError(refused);
     return std::nullopt;
   }
   DWORD error = ERROR_SUCCESS;

@@ -26,8 +26,8 @@ DWORD MissingError(const std::string& host);
 // Sets the last error and returns FALSE, for the calls' failure paths.
 BOOL Fail(DWORD error);
 
-// The common start of a call on one path: the fault seam (with the path as
-// given), then the mapping. Sets the last error and returns nothing when the
+// The common start of a call on one path: the Env admits it (with the path
+// as given), then the mapping. Sets the last error and returns nothing when the
 // call is to fail.
 std::optional<paths::Resolved> Enter(std::string_view call, const char* winPath);
 

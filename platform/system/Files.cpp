@@ -11,6 +11,7 @@
 #include "platform/system/Errors.h"
 #include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
+#include "platform/system/Names.h"
 #include "platform/system/Paths.h"
 
 // A folder made here is made new and held (HeldFolders.h): what is later
@@ -19,6 +20,11 @@ BOOL CreateDirectoryA(const char* path, void* /*securityAttributes*/) {
   auto target = sys::Enter("CreateDirectoryA", path);
   if (!target) return CORVALEN_FALSE;
   if (target->isDriveRoot) return sys::Fail(ERROR_ALREADY_EXISTS);
+  // A folder that Windows could not make, or would take for a device, is not
+  // made here either: an installation in it could never be reached there.
+  std::string_view text = path != nullptr ? path : "";
+  while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.remove_suffix(1);
+  if (names::IsReservedName(text.substr(names::LastNameStart(text)))) return sys::Fail(ERROR_INVALID_NAME);
   const DWORD error = held::CreateFolder(target->host);
   return error == ERROR_SUCCESS ? CORVALEN_TRUE : sys::Fail(error);
 }
@@ -61,8 +67,6 @@ AnsiString ExecutablePath() {
   if (n <= 0) return {};
   return paths::ToWindows(std::string_view(buffer, static_cast<size_t>(n)));
 }
-
-void SetExecutablePathForTesting(const AnsiString& winPath) { SetExecutablePath(winPath); }
 
 void SetExecutablePath(const AnsiString& winPath) {
   if (winPath.empty()) {

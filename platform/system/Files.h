@@ -1,6 +1,6 @@
 // Files and folders with the meaning the program relies on. Every call takes
-// Windows-style paths in the active code page and can be made to fail through
-// the fault seam (Fault.h).
+// Windows-style paths in the active code page and can be refused through the
+// Env (Env.h).
 #pragma once
 
 #include <cstdint>
@@ -52,5 +52,5 @@ bool SetCurrentHostDir(const std::string& hostPath);
 AnsiString ExecutablePath();
 // Another path counts as the executable's (module search, ExeName): the
 // picture host speaks for Setup, and tests place an installer anywhere.
+// An empty path: the running executable's own again.
 void SetExecutablePath(const AnsiString& winPath);
-void SetExecutablePathForTesting(const AnsiString& winPath);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/system/Errors.h"
-#include "platform/system/Fault.h"
+#include "platform/system/Env.h"
 #include "platform/system/Files.h"
 #include "platform/system/HeldFolders.h"
 #include "platform/system/HostFs.h"
@@ -62,7 +62,7 @@ HANDLE Refuse(DWORD error) {
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   std::string_view text = pattern != nullptr ? pattern : "";
-  if (auto rule = fault::Check("FindFirstFileA", text)) return Refuse(rule->error);
+  if (const DWORD refused = sys::CurrentEnv().Admit("FindFirstFileA", text)) return Refuse(refused);
   if (data == nullptr) return Refuse(sys::kErrorInvalidParameter);
   if (text.size() >= MAX_PATH) return Refuse(ERROR_FILENAME_EXCED_RANGE);
   size_t nameStart = names::LastNameStart(text);
@@ -119,7 +119,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
   std::lock_guard lock(mutex);
   auto* search = static_cast<Search*>(handle);
   if (searches.count(search) == 0 || data == nullptr) return sys::Fail(ERROR_INVALID_HANDLE);
-  if (auto rule = fault::Check("FindNextFileA", search->pattern)) return sys::Fail(rule->error);
+  if (const DWORD refused = sys::CurrentEnv().Admit("FindNextFileA", search->pattern)) return sys::Fail(refused);
   if (search->next >= search->entries.size()) return sys::Fail(ERROR_NO_MORE_FILES);
   *data = search->entries[search->next++];
   return CORVALEN_TRUE;

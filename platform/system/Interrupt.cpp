@@ -12,8 +12,10 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Read by the thread that copies too; a lock-free atomic is safe in a handler.
 std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-int depth = 0;
+// Read by the thread that copies too.
+std::atomic<int> depth{0};
 struct sigaction previous[3];
+bool installed[3] = {};
 
 // Only a flag is set here: everything else happens on the thread that works.
 extern "C" void Note(int signal) {
@@ -25,22 +27,29 @@ extern "C" void Note(int signal) {
 
 InterruptScope::InterruptScope() {
   if (depth++ > 0) return;
+  noted = 0;
   struct sigaction action = {};
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked call returns EINTR and sees the flag
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previous[i]);
+  for (int i = 0; i < 3; ++i) {
+    // A signal ignored since the start (nohup) stays ignored.
+    installed[i] = sigaction(kSignals[i], nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN &&
+                   sigaction(kSignals[i], &action, nullptr) == 0;
+  }
 }
 
 InterruptScope::~InterruptScope() {
   if (--depth > 0) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (installed[i]) sigaction(kSignals[i], &previous[i], nullptr);
+  }
 }
 
 int Interrupted() { return noted; }
 
-int ExitStatus(int code) { return noted != 0 ? 128 + noted : code; }
+bool StopRequested() { return depth > 0 && noted != 0; }
 
-void ResetForTesting() { noted = 0; }
+int ExitStatus(int code) { return noted != 0 ? 128 + noted : code; }
 
 }  // namespace interrupt

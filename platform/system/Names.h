@@ -18,6 +18,11 @@ std::vector<std::string> Split(std::string_view path);
 size_t LastNameStart(std::string_view path);
 // False for a name with <>:"|?* or a control byte, which Windows refuses.
 bool IsValidName(std::string_view name);
+// True for a name that Windows and Wine refuse to create or take for a
+// device: CON, PRN, AUX, NUL, COM1-9, LPT1-9 in any letter case, with or
+// without an extension (AUX.txt), and any name ending in a dot or a blank
+// other than "." and "..".
+bool IsReservedName(std::string_view name);
 bool HasWildcards(std::string_view name);
 // '*' and '?' matching of UTF-8 names, '?' standing for one character and
 // ASCII letters matched without regard to case. "*.*" matches every name.

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/Entry.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 
@@ -64,7 +64,7 @@ void RunTest::TearDown() {
     std::remove(notepad_.c_str());
   }
   fault::Clear();
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   root_.reset();
 }
 
@@ -73,7 +73,7 @@ std::string RunTest::Distribution() { return CORVALEN_DIST_DIR; }
 void RunTest::UseDistribution(const std::string& hostFolder) {
   const AnsiString folder = paths::ToWindows(hostFolder);
   ASSERT_FALSE(folder.empty()) << hostFolder;
-  SetExecutablePathForTesting(folder + "\\Setup");
+  SetExecutablePath(folder + "\\Setup");
 }
 
 void RunTest::StartIn(const std::string& hostFolder) {

@@ -53,13 +53,13 @@ TEST(TitleRuleShiftJis, LeavesDoubleByteCharactersAlone) {
 class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetExecutablePathForTesting("C:\\dist\\SETUP.EXE");
+    SetExecutablePath("C:\\dist\\SETUP.EXE");
     TTestForm::ClearHooks();
   }
   void TearDown() override {
     Application->DestroyForms();
     TTestForm::ClearHooks();
-    SetExecutablePathForTesting("");
+    SetExecutablePath("");
   }
   void ExpectErrorBox(const BoxRequest& box, const std::string& text) {
     EXPECT_EQ(box.kind, BoxKind::Error);

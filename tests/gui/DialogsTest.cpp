@@ -63,8 +63,8 @@ TEST(MessageDlgRequestOther, OtherTypesHaveTheirIcons) {
 
 class DialogCalls : public ::testing::Test {
  protected:
-  void SetUp() override { SetExecutablePathForTesting("D:\\SETUP.EXE"); }
-  void TearDown() override { SetExecutablePathForTesting(""); }
+  void SetUp() override { SetExecutablePath("D:\\SETUP.EXE"); }
+  void TearDown() override { SetExecutablePath(""); }
 };
 
 TEST_F(DialogCalls, ShowMessageIsAPlainBoxTitledWithTheApplication) {

@@ -130,8 +130,8 @@ TEST(QtBoxes, ClickingAButtonAnswersItsResult) {
 
 class QtPlainBoxes : public ::testing::Test {
  protected:
-  void SetUp() override { SetExecutablePathForTesting("C:\\dist\\SETUP.EXE"); }
-  void TearDown() override { SetExecutablePathForTesting(""); }
+  void SetUp() override { SetExecutablePath("C:\\dist\\SETUP.EXE"); }
+  void TearDown() override { SetExecutablePath(""); }
 };
 
 TEST_F(QtPlainBoxes, ShowMessageHasNoIconAndOneOkForEnterAndEscape) {

@@ -17,6 +17,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/KeepPainting.h"
 #include "platform/system/CopyProgress.h"
+#include "tests/support/disturb/CopyDisturbances.h"
 #include "platform/system/Files.h"
 #include "tests/gui/TestForm.h"
 #include "tests/support/TempRoot.h"
@@ -89,14 +90,14 @@ TEST(KeepPainting, ASlowCopyPaintsTheWindowBetweenItsPieces) {
     ++*asked;
     gui::CopyMadeProgress();
   });
-  copyprogress::SetSlowMediumForTesting(20'000'000);
+  disturb::SetSlowMedium(20'000'000);
   QApplication::postEvent(&w.button, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
   QApplication::postEvent(&w.button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
   const BOOL copied = CopyFileA("C:\\big.bin", "C:\\copy.bin", CORVALEN_FALSE);
   const int paintsDuringCopy = counter.paints;
-  copyprogress::SetSlowMediumForTesting(0);
+  disturb::SetSlowMedium(0);
   copyprogress::SetListener(&gui::CopyMadeProgress);
   EXPECT_TRUE(copied);
   EXPECT_GE(requests, 8);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "setup_window/WorkingFolder.h"
 #include "tests/hardening/HardeningFixture.h"
 

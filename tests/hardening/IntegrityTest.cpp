@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
 #include "tests/hardening/HardeningFixture.h"
@@ -26,10 +26,6 @@ using namespace texts;
 
 class IntegrityTest : public HardeningTest {
  protected:
-  void TearDown() override {
-    interrupt::ResetForTesting();
-    HardeningTest::TearDown();
-  }
   // A folder outside the destination with the files a hijack would replace.
   std::string MakeVictim() const {
     root_->MakeFolder("C:\\Victim");
@@ -171,7 +167,37 @@ TEST_F(IntegrityTest, EndingSignalDuringTheCopy) {
     struct sigaction now = {};
     sigaction(c.signal, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
-    interrupt::ResetForTesting();
+    fault::Clear();
+  }
+}
+
+// A signal that was ignored when the program started (nohup) stays ignored
+// during the copy: the installation goes on to its end and the signal is
+// still ignored afterwards.
+TEST_F(IntegrityTest, AnIgnoredSignalStaysIgnoredDuringTheCopy) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TearDown();
+    SetUp();
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &before);
+    fault::Rule rule{"CopyFileA", 0, "Kxopr.txt"};
+    rule.signalAtBytes = 20;
+    rule.signal = signal;
+    fault::Add(rule);
+    for (int a : {mrYes, mrNo, mrNo, mrOk}) host_->Answer(a);
+
+    form_->Button1->Click();
+
+    ASSERT_EQ(host_->Boxes().size(), 4u);
+    EXPECT_EQ(host_->Boxes()[3].text, kDone);
+    EXPECT_EQ(interrupt::Interrupted(), 0);
+    EXPECT_EQ(Below(Shot(), Rel(kDest)), Installed(CopyOrder().size()));
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(signal, &before, nullptr);
     fault::Clear();
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "setup_window/WorkingFolder.h"
 #include "tests/install/InstallFixture.h"
 

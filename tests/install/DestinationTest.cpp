@@ -47,6 +47,34 @@ std::vector<DestCase> Cases() {
   };
 }
 
+// Names that Windows refuses or takes for a device: asked about like any
+// missing folder, then refused as one that cannot be made; a level above the
+// refused one that the run made stays, as for any level that fails.
+std::vector<DestCase> WindowsNameCases() {
+  auto refused = [](const char* name, const std::string& dest, Tree added = {}) {
+    return DestCase{name, dest, {mrYes}, {Question(dest + kQuestion), Plain(dest + kCannot)}, false, added};
+  };
+  auto made = [](const char* name, const std::string& dest) {
+    return DestCase{name, dest, {mrYes}, {Question(dest + kQuestion)}, true, {dest.substr(3) + "\\", dest.substr(3) + "\\System\\", dest.substr(3) + "\\Temp\\"}};
+  };
+  return {
+      refused("Con", "C:\\Program Files\\CON"),
+      refused("NulLowerCase", "C:\\Program Files\\nul"),
+      refused("AuxWithExtension", "C:\\Program Files\\AUX.txt"),
+      refused("PrnMixedCase", "C:\\Program Files\\Prn"),
+      refused("Com1", "C:\\Program Files\\COM1"),
+      refused("Lpt9WithExtension", "C:\\Program Files\\lpt9.log"),
+      refused("ComBlankBeforeExtension", "C:\\Program Files\\com3 .dat"),
+      refused("TrailingDot", "C:\\Program Files\\Corvalen."),
+      refused("TrailingBlank", "C:\\Program Files\\Corvalen "),
+      refused("DeviceInTheMiddle", "C:\\Program Files\\Con\\Corvalen"),
+      refused("DotLevelBelowAMadeOne", "C:\\Apps\\Tools.\\Corvalen", {"Apps\\"}),
+      made("ConsoleIsNoDevice", "C:\\Program Files\\CONSOLE"),
+      made("Com0IsNoDevice", "C:\\Program Files\\COM0"),
+      made("DotInsideIsFine", "C:\\Program Files\\Corvalen.2"),
+  };
+}
+
 class PrepareDestinationTest : public InstallTest, public ::testing::WithParamInterface<DestCase> {};
 
 TEST_P(PrepareDestinationTest, AsksCreatesOrRefuses) {
@@ -61,6 +89,8 @@ TEST_P(PrepareDestinationTest, AsksCreatesOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PrepareDestinationTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowsNames, PrepareDestinationTest, ::testing::ValuesIn(WindowsNameCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A destination too long for the whole tree is refused even when a folder of

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/text/Text.h"
 #include "tests/install/InstallFixture.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/gui/Forms.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +126,7 @@ void InstallTest::SetUp() {
   root_->MakeFolder(kWorkFolder);
   ASSERT_EQ(chdir(root_->Host(kWorkFolder).c_str()), 0);
   WriteNotepad(false);
-  SetExecutablePathForTesting(std::string(kDistFolder) + "\\Setup.exe");
+  SetExecutablePath(std::string(kDistFolder) + "\\Setup.exe");
 
   host_ = std::make_unique<RecordingHost>();
   Application->CreateForm(FrameForm);
@@ -149,7 +149,7 @@ void InstallTest::TearDown() {
   Application->DestroyForms();
   FrameForm = nullptr;
   host_.reset();
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   fault::Clear();
   root_.reset();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "tests/install/InstallFixture.h"
 

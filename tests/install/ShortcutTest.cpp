@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/shell/ShellLink.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "tests/install/InstallFixture.h"
 #include "tests/support/Lnkinfo.h"
 

@@ -81,14 +81,14 @@ Installer::Installer() {
   picturehost::ForgetBlamedModules();
   root_.MakeFolder("C:\\dist");
   root_.MakeFolder("C:\\work");
-  SetExecutablePathForTesting("C:\\dist\\Setup.exe");
+  SetExecutablePath("C:\\dist\\Setup.exe");
   SetCurrentDir("C:\\work");
   ClearEvents();
 }
 
 Installer::~Installer() {
   DestroyForm();
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   ClearEvents();
 }
 

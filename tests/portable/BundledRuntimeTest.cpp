@@ -22,9 +22,9 @@ class BundledRuntime : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root_.Host("C:\\Media"));
-    SetExecutablePathForTesting("C:\\Media\\Setup");
+    SetExecutablePath("C:\\Media\\Setup");
   }
-  void TearDown() override { SetExecutablePathForTesting(""); }
+  void TearDown() override { SetExecutablePath(""); }
   // Makes C:\Media\setup-runtime\<name> and returns its host path.
   fs::path RuntimeFolder(const char* name) {
     const fs::path folder = fs::path(root_.Host("C:\\Media")) / "setup-runtime" / name;

@@ -18,7 +18,7 @@
 
 #include "platform/process/ProgramSearch.h"
 #include "platform/process/Spawn.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/registry/Registry.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "tests/support/HostFile.h"
 #include "tests/support/TempRoot.h"
 

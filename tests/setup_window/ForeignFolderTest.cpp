@@ -55,7 +55,7 @@ TEST_F(FrameTest, ForeignFoldersLeadBackToTheSameHostFolders) {
     // The installer's folder: the working-folder switch enters it.
     const AnsiString distWindows = paths::ToWindows(dist);
     EXPECT_EQ(distWindows, "D:\\" + windowsName + "\\dist");
-    SetExecutablePathForTesting(distWindows + "\\Setup.exe");
+    SetExecutablePath(distWindows + "\\Setup.exe");
     ASSERT_EQ(chdir(work.c_str()), 0);
     std::string inside;
     WithInstallerFolder([&] {

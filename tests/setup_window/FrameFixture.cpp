@@ -14,12 +14,12 @@ std::string DesktopHive(const std::string& valueLine) {
 void FrameTest::SetUp() {
   root_ = std::make_unique<TempRoot>();
   root_->MakeFolder("C:\\dist");
-  SetExecutablePathForTesting("C:\\dist\\Setup.exe");
+  SetExecutablePath("C:\\dist\\Setup.exe");
 }
 
 void FrameTest::TearDown() {
   Application->DestroyForms();
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   fault::Clear();
   root_.reset();
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
 #include "tests/support/ScriptedDialogHost.h"

@@ -23,7 +23,7 @@ TEST_F(FrameTest, TheSwitchRunsTheWorkInTheInstallersFolderAndComesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.exe) + " from " + c.startIn);
-    SetExecutablePathForTesting(c.exe);
+    SetExecutablePath(c.exe);
     ASSERT_TRUE(SetCurrentDir(c.startIn));
     AnsiString inside;
     int runs = 0;
@@ -46,7 +46,7 @@ TEST_F(FrameTest, TheSwitchComesBackWhenTheWorkEndsWithAnError) {
 
 TEST_F(FrameTest, AnInstallerFolderThatCannotBeEnteredLeavesTheWorkWhereItWas) {
   root_->MakeFolder("D:\\work");
-  SetExecutablePathForTesting("C:\\gone\\Setup.exe");
+  SetExecutablePath("C:\\gone\\Setup.exe");
   ASSERT_TRUE(SetCurrentDir("D:\\work"));
   AnsiString inside;
   WithInstallerFolder([&] { inside = GetCurrentDir(); });
@@ -57,7 +57,7 @@ TEST_F(FrameTest, AnInstallerFolderThatCannotBeEnteredLeavesTheWorkWhereItWas) {
 TEST_F(FrameTest, InstallerFolderIsTheFolderPartOfTheExecutable) {
   auto form = LoadFrame();
   EXPECT_EQ(form->InstallerFolder(), "C:\\dist");
-  SetExecutablePathForTesting("D:\\Setup.exe");
+  SetExecutablePath("D:\\Setup.exe");
   EXPECT_EQ(form->InstallerFolder(), "D:\\");
 }
 

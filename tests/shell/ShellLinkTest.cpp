@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/shell/ShellLink.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/text/Text.h"
 #include "tests/support/HostFile.h"
 #include "tests/support/LnkReader.h"

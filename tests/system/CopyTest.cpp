@@ -15,7 +15,8 @@
 #include <thread>
 
 #include "platform/system/CopyProgress.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/CopyDisturbances.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/system/Interrupt.h"
 #include "tests/support/TempRoot.h"
@@ -194,11 +195,11 @@ TEST_F(CopyTest, CopiesBetweenFileSystemsThroughABuffer) {
   }
   // Both ways across, every byte through the buffer: the kernel refuses to
   // copy between file systems.
-  const long long buffered = copyprogress::BytesThroughBuffer();
+  const long long buffered = disturb::BytesThroughBuffer();
   EXPECT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", (winFolder + "\\Big.jpg").c_str(), CORVALEN_FALSE));
   EXPECT_TRUE(CopyFileA((winFolder + "\\Big.jpg").c_str(), "C:\\Dest\\Back.jpg", CORVALEN_FALSE));
   EXPECT_EQ(root.ReadFile("C:\\Dest\\Back.jpg"), big);
-  EXPECT_EQ(copyprogress::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
+  EXPECT_EQ(disturb::BytesThroughBuffer() - buffered, 2 * static_cast<long long>(big.size()));
   fs::remove_all(pattern);
 }
 
@@ -224,7 +225,7 @@ class CopyWithListenerTest : public CopyTest {
   }
   void TearDown() override {
     copyprogress::SetListener(nullptr);
-    copyprogress::SetPieceHookForTesting(nullptr);
+    disturb::SetPieceHook(nullptr);
   }
 
   // Counts where each piece was copied; a piece on the caller's thread takes
@@ -249,7 +250,7 @@ class CopyWithListenerTest : public CopyTest {
 };
 
 TEST_F(CopyWithListenerTest, AFastCopyStaysOnTheCallersThread) {
-  copyprogress::SetPieceHookForTesting([] {
+  disturb::SetPieceHook([] {
     if (std::this_thread::get_id() != caller) ++piecesElsewhere;
   });
   ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
@@ -262,7 +263,7 @@ TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
   // The first piece is slow; the second hangs until the caller's thread has
   // heard from the copy three times (or 10 s have passed: then the listener
   // waits behind it).
-  copyprogress::SetPieceHookForTesting([] {
+  disturb::SetPieceHook([] {
     SlowHere();
     if (std::this_thread::get_id() == caller || callsWhileStalled >= 0) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -290,7 +291,7 @@ TEST_F(CopyWithListenerTest, APieceThatStallsDoesNotHoldUpTheListener) {
 TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
   // Each copy's first piece is slow, so the failures come on the copy's own
   // thread.
-  copyprogress::SetPieceHookForTesting(&SlowHere);
+  disturb::SetPieceHook(&SlowHere);
   fault::Add({.call = "CopyFileA", .pathContains = "Disk", .error = ERROR_DISK_FULL, .failAfterBytes = 1 << 20});
   EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Disk.jpg", CORVALEN_FALSE));
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
@@ -309,7 +310,6 @@ TEST_F(CopyWithListenerTest, FailuresReachTheCallerAndLeaveNoTarget) {
     EXPECT_FALSE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Signal.jpg", CORVALEN_FALSE));
     EXPECT_EQ(GetLastError(), 995u);  // the operation was aborted
     EXPECT_EQ(interrupt::Interrupted(), SIGTERM);
-    interrupt::ResetForTesting();
   }
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
   EXPECT_EQ(callsElsewhere, 0);
@@ -322,9 +322,91 @@ TEST_F(CopyWithListenerTest, AListenerThatThrowsEndsTheCopyWithoutATarget) {
   copyprogress::SetListener([] {
     if (std::this_thread::get_id() == caller && piecesElsewhere > 0) throw std::runtime_error("listener");
   });
-  copyprogress::SetPieceHookForTesting(&SlowHere);
+  disturb::SetPieceHook(&SlowHere);
   EXPECT_THROW(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE), std::runtime_error);
   EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"System"}));
+}
+
+// A target gets the mode cp gives a new file: the source's permission bits,
+// execute bits included, less the creation mask; never more than 0777 less
+// the mask, whatever the source shows (0777 on a FAT stick).
+TEST_F(CopyTest, TargetsGetTheSourceModeLessTheCreationMask) {
+  struct Case {
+    mode_t source;
+    mode_t mask;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {0777, 022, 0755}, {0777, 077, 0700}, {0755, 002, 0755}, {0644, 022, 0644},
+      {0600, 000, 0600}, {0711, 027, 0710}, {04777, 022, 0755}, {0666, 022, 0644},
+  };
+  const mode_t saved = umask(022);
+  for (bool replacing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.source) + " under " + std::to_string(c.mask) + (replacing ? ", replacing" : ""));
+      ASSERT_EQ(chmod(root.Host("C:\\Dist\\Kx.txt").c_str(), c.source), 0);
+      if (!replacing) fs::remove(root.Host("C:\\Dest\\Kx.txt"));
+      umask(c.mask);
+      ASSERT_TRUE(CopyFileA("C:\\Dist\\Kx.txt", "C:\\Dest\\Kx.txt", CORVALEN_FALSE));
+      umask(022);
+      struct stat st = {};
+      ASSERT_EQ(stat(root.Host("C:\\Dest\\Kx.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
+  }
+  umask(saved);
+}
+
+// Whatever ends the process while a file is written under a temporary name
+// beside its target (a replacement always is; so is every file where the
+// file system has no unnamed files) removes that name first: exit() called
+// by a library, and each signal whose action ends the process.
+enum class Ending { Exit, Abort, Quit, Pipe, User1, Alarm, FileTooBig };
+Ending g_ending = Ending::Exit;
+void EndHere() {
+  switch (g_ending) {
+    case Ending::Exit: std::exit(3);
+    case Ending::Abort: std::abort();
+    case Ending::Quit: raise(SIGQUIT); break;
+    case Ending::Pipe: raise(SIGPIPE); break;
+    case Ending::User1: raise(SIGUSR1); break;
+    case Ending::Alarm: raise(SIGALRM); break;
+    case Ending::FileTooBig: raise(SIGXFSZ); break;
+  }
+}
+
+TEST_F(CopyTest, WhateverEndsTheProcessLeavesNoTemporaryName) {
+  struct Case {
+    Ending ending;
+    int signal;  // 0: the process exits with 3
+  };
+  const Case cases[] = {{Ending::Exit, 0},         {Ending::Abort, SIGABRT}, {Ending::Quit, SIGQUIT},
+                        {Ending::Pipe, SIGPIPE},   {Ending::User1, SIGUSR1}, {Ending::Alarm, SIGALRM},
+                        {Ending::FileTooBig, SIGXFSZ}};
+  root.WriteFile("C:\\Dest\\Big.jpg", "the previous picture");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    g_ending = c.ending;
+    auto copy = [] {
+      disturb::SetPieceHook(&EndHere);
+      CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE);
+      std::exit(0);  // not reached when the ending works
+    };
+    if (c.signal == 0) {
+      EXPECT_EXIT(copy(), ::testing::ExitedWithCode(3), "");
+    } else {
+      EXPECT_EXIT(copy(), ::testing::KilledBySignal(c.signal), "");
+    }
+    EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"Big.jpg", "System"}));
+    EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), "the previous picture");
+  }
+  // Once the copy is over, the signals have their usual action again.
+  ASSERT_TRUE(CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE));
+  for (int signal : {SIGQUIT, SIGPIPE, SIGUSR1, SIGXFSZ, SIGTERM}) {
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+  }
 }
 
 }  // namespace

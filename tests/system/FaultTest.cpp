@@ -1,5 +1,5 @@
 // The fault seam: which call fails, and that each faultable call honours it.
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 
 #include <gtest/gtest.h>
 

@@ -113,9 +113,9 @@ TEST_F(FoldersTest, ExecutablePathIsTheRunningProgramUnlessATestSaysOtherwise) {
   auto host = paths::ToHost(ExecutablePath());
   ASSERT_TRUE(host.has_value());
   EXPECT_EQ(fs::path(*host), fs::canonical("/proc/self/exe"));
-  SetExecutablePathForTesting("D:\\Setup.exe");
+  SetExecutablePath("D:\\Setup.exe");
   EXPECT_EQ(ExecutablePath(), "D:\\Setup.exe");
-  SetExecutablePathForTesting("");
+  SetExecutablePath("");
   EXPECT_EQ(paths::ToHost(ExecutablePath()), host);
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "platform/modules/Modules.h"
 #include "tests/support/TempRoot.h"
@@ -21,10 +21,10 @@ class ModulesTest : public ::testing::Test {
     root.MakeFolder("C:\\Work");
     fs::copy_file(FIXTURE_IDENT_1, root.Host("C:\\App\\ImgCom3.dll"));
     fs::copy_file(FIXTURE_IDENT_2, root.Host("C:\\Work\\IMGCOM3.DLL"));
-    SetExecutablePathForTesting("C:\\App\\Setup.exe");
+    SetExecutablePath("C:\\App\\Setup.exe");
     ASSERT_TRUE(SetCurrentDir("C:\\Work"));
   }
-  void TearDown() override { SetExecutablePathForTesting(""); }
+  void TearDown() override { SetExecutablePath(""); }
 
   // Which build of the ident module `name` loads; 0 when it does not load.
   static int IdentOf(const char* name) {
@@ -52,7 +52,7 @@ TEST_F(ModulesTest, ABareNameIsLookedForBesideTheExecutableFirst) {
 
 TEST_F(ModulesTest, AnExecutableAtADriveRootFindsModulesBesideIt) {
   fs::copy_file(FIXTURE_IDENT_1, root.Host("D:\\Decode.spi"));
-  SetExecutablePathForTesting("D:\\Setup.exe");
+  SetExecutablePath("D:\\Setup.exe");
   EXPECT_EQ(IdentOf("DECODE.SPI"), 1);
 }
 

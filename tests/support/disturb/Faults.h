@@ -1,6 +1,8 @@
-// The seam through which tests make a platform call fail: the Nth call of a
-// name, or every call whose path contains a given text, fails with a chosen
-// error code, without touching permissions (the tests may run as root).
+// Failing the program's calls on purpose: the Nth call of a name, or every
+// call whose path contains a given text, fails with a chosen error code,
+// without touching permissions (the tests run as root). A copy can instead
+// break off, lose its source or be interrupted part-way. The rules act
+// through an Env that wraps the real one (platform/system/Env.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 namespace fault {
 
 struct Rule {
-  std::string call = {};     // e.g. "CopyFileA", "CreateDirectoryA", "FindFirstFileA"
+  std::string call = {};     // as the Env names it: "CopyFileA", "CreateDirectoryA", ...
   int nth = 0;               // 1-based: fail only the nth matching call; 0: every matching call
   std::string pathContains = {};  // empty: any path; else the Windows path must contain it
   uint32_t error = 5;        // the code GetLastError reports (ERROR_ACCESS_DENIED by default)
@@ -33,18 +35,13 @@ struct Rule {
   bool failCall = true;
 };
 
+// Adds a rule; from then on the program calls the disturbing Env.
 void Add(const Rule& rule);
 void Clear();
 
-// Called at the top of every faultable call. Returns the rule that fires for
-// this call, or nothing. Counting happens here: each call of a name that
-// matches a rule's path filter counts once for that rule.
-//
-// The system layer's faultable calls: FindFirstFileA, FindNextFileA (path: the
-// search pattern), CreateDirectoryA, RemoveDirectoryA, CopyFileA (path: the
-// source and the target joined by a line break, so a filter may name either),
-// SetCurrentDir, FileOpen, LoadLibraryA (path: the name as given). Other areas
-// use "RegOpenKey", "ShellLinkSave" and "spawnlp".
+// What the disturbing Env asks for each call it admits: the rule that fires
+// for this call, or nothing. Each call of a name that matches a rule's path
+// filter counts once for that rule.
 std::optional<Rule> Check(std::string_view call, std::string_view path = {});
 
 // Removes every rule when it goes out of scope.
