@@ -57,8 +57,10 @@ void TFrameForm::ShowPicture(const AnsiString& fileName) {
     request.plugins = PluginList.get();
     request.pluginCount = PluginCount;
     request.image = Image1;
-    request.panelWidth = Panel2->Width();
-    request.panelHeight = Panel2->Height();
+    // A large picture comes back fitted to the panel's device pixels, which
+    // a high-density screen has more of than the panel's bounds say.
+    request.panelWidth = static_cast<int>(Panel2->Width() * Panel2->DevicePixelRatio());
+    request.panelHeight = static_cast<int>(Panel2->Height() * Panel2->DevicePixelRatio());
     shown = picture::DecodeInHost(request, target);
   }
   if (!shown) return;

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils xdg-utils
   locales imagemagick openbox fluxbox
   patchelf qt6-wayland weston debootstrap xdotool binutils
-  bindfs
+  bindfs dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -33,6 +33,7 @@ TFrameForm::TFrameForm(TApplication* /*owner*/) : TForm("FrameForm") {
   BindEvent("FormDestroy", [this] { FormDestroy(this); });
 
   LoadFromResource("TFRAMEFORM");
+  DescribeForAssistiveTechnology();
 
   DesktopFolder.clear();
   ProgramFilesFolder.clear();

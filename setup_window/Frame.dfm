@@ -127,6 +127,7 @@ object FrameForm: TFrameForm
       Width = 201
       Height = 19
       Caption = 'インストール先フォルダ '
+      FocusControl = Edit1
       Font.Charset = SHIFTJIS_CHARSET
       Font.Color = clBlue
       Font.Height = -19

@@ -66,6 +66,12 @@ class TFrameForm : public TForm {
 
   // The installer's own folder: the folder part of the executable's path.
   AnsiString InstallerFolder() const;
+
+ private:
+  // Names and roles for assistive technology where the description's texts
+  // do not say enough: the window, the browse button, the picture, the
+  // status line.
+  void DescribeForAssistiveTechnology();
 };
 
 extern TFrameForm* FrameForm;

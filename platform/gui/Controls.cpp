@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "Accessible.h"
+#include "BusyCursor.h"
 #include "ErrorHandling.h"
 #include "KeepPainting.h"
 #include "QtText.h"
@@ -40,16 +44,24 @@ class ImageWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The bitmap scaled to the device pixels it covers, made again only when
+  // the bitmap or that size changed.
+  const QImage& Scaled(const QImage& source, const QSize& devicePixels);
   TImage* image_;
+  QImage scaled_;
+  qint64 scaledFrom_ = 0;
 };
 
-// A push button that Enter presses too while it has the focus.
+// A push button that Enter presses too while it has the focus, and that
+// shows its focus whenever it has it (not only once Tab was pressed), so
+// that a keyboard user sees from the start which button Enter presses.
 class ButtonWidget : public QPushButton {
  public:
   explicit ButtonWidget(QWidget* parent);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 void DrawBevel(QPainter& painter, QRect& r, TBevelCut cut, const QPalette& palette) {
@@ -98,12 +110,25 @@ void ImageWidget::paintEvent(QPaintEvent*) {
   const TBitmap* bitmap = image_->Picture()->Graphic();
   if (bitmap == nullptr || bitmap->Image().isNull()) return;
   QPainter painter(this);
-  if (image_->Stretch()) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), bitmap->Image());
-  } else {
+  if (!image_->Stretch()) {
     painter.drawImage(QPoint(0, 0), bitmap->Image());
+    return;
   }
+  const qreal ratio = devicePixelRatioF();
+  const QSize devicePixels(qRound(width() * ratio), qRound(height() * ratio));
+  if (devicePixels.isEmpty()) return;
+  // Scaled once with the area of every source pixel taken into account, then
+  // drawn pixel for pixel: no second scaling by the painter blurs it.
+  painter.drawImage(rect(), Scaled(bitmap->Image(), devicePixels));
+}
+
+const QImage& ImageWidget::Scaled(const QImage& source, const QSize& devicePixels) {
+  if (source.size() == devicePixels) return source;
+  if (scaledFrom_ != source.cacheKey() || scaled_.size() != devicePixels) {
+    scaled_ = source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaledFrom_ = source.cacheKey();
+  }
+  return scaled_;
 }
 
 // ---- ButtonWidget ----
@@ -123,6 +148,14 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
+void ButtonWidget::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
+  painter.drawControl(QStyle::CE_PushButton, option);
+}
+
 }  // namespace
 
 std::string FontFamilyFor(std::string_view utf8Name) {
@@ -135,6 +168,8 @@ std::string FontFamilyFor(std::string_view utf8Name) {
 
 TControl::TControl(QWidget* widget, TControl* parent, AnsiString name)
     : widget_(widget), parent_(parent), name_(std::move(name)) {
+  gui::InstallAccessibility();
+  gui::SetControlOf(widget_, this);
   if (parent_ != nullptr) {
     parent_->children_.push_back(this);
     font_ = parent_->font_;
@@ -143,6 +178,8 @@ TControl::TControl(QWidget* widget, TControl* parent, AnsiString name)
 }
 
 TControl::~TControl() {
+  // What assistive technology asks of the widget from now on is not ours.
+  gui::SetControlOf(widget_, nullptr);
   // Children normally go first; one that outlives us keeps its widget.
   for (TControl* child : children_) {
     child->parent_ = nullptr;
@@ -159,6 +196,12 @@ int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }
 int TControl::Width() const { return widget_->width(); }
 int TControl::Height() const { return widget_->height(); }
+double TControl::DevicePixelRatio() const { return widget_->devicePixelRatioF(); }
+
+void TControl::SetAccessibleName(const AnsiString& name) { widget_->setAccessibleName(ToQString(name)); }
+void TControl::SetAccessibleDescription(const AnsiString& description) {
+  widget_->setAccessibleDescription(ToQString(description));
+}
 
 void TControl::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
 void TControl::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
@@ -312,6 +355,7 @@ TPanel::TPanel(TControl* parent, AnsiString name)
     : TControl(new PanelWidget(parent != nullptr ? parent->Widget() : nullptr, this), parent, std::move(name)) {}
 
 void TPanel::SetCaption(const AnsiString& text) {
+  if (statusBar_ && text != caption_) gui::AnnounceCaption(widget_, ToQString(caption_), ToQString(text));
   caption_ = text;
   widget_->update();
   if (!widget_->isVisible()) return;
@@ -322,6 +366,8 @@ void TPanel::SetCaption(const AnsiString& text) {
   // latest by the next round of a long copy.
   gui::StatusChanged();
 }
+
+void TPanel::SetStatusBar(bool statusBar) { statusBar_ = statusBar; }
 
 void TPanel::SetBevels(TBevelCut inner, TBevelCut outer) {
   bevelInner_ = inner;
@@ -357,6 +403,11 @@ void TLabel::FontChanged() {
 }
 void TLabel::Loaded() { widget_->adjustSize(); }
 
+void TLabel::SetFocusControl(TControl* control) {
+  focusControl_ = control;
+  static_cast<QLabel*>(widget_)->setBuddy(control != nullptr ? control->Widget() : nullptr);
+}
+
 // ---- TButton ----
 
 TButton::TButton(TControl* parent, AnsiString name)
@@ -372,8 +423,9 @@ void TButton::SetCaption(const AnsiString& text) {
 void TButton::SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
 
 void TButton::Click() {
-  if (!onClick_) return;
+  if (!onClick_ || gui::Busy()) return;
   const std::function<void()> handler = onClick_;  // the handler may replace OnClick
+  const gui::BusyScope busy;
   DispatchEvent(handler);
 }
 

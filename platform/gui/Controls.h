@@ -18,8 +18,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-// A colour: 0x00BBGGRR, or a desktop colour (clSystemColor plus its index)
-// that follows the palette of the running desktop.
+// A colour: 0x00BBGGRR, or a desktop colour (clSystemColor plus its index),
+// taken from the forms' own palette (FormColours.h).
 using TColor = unsigned;
 constexpr TColor clSystemColor = 0x80000000u;
 constexpr TColor clWindow = clSystemColor | 5u;
@@ -66,6 +66,9 @@ class TControl {
   void SetWidth(int v);
   void SetHeight(int v);
   void SetBounds(int left, int top, int width, int height);
+  // Device pixels per pixel of the bounds on the screen the control is on:
+  // 1, or 2 on a high-density screen scaled by two.
+  double DevicePixelRatio() const;
 
   const AnsiString& Name() const { return name_; }
   TControl* Parent() const { return parent_; }
@@ -94,6 +97,12 @@ class TControl {
   void SetColor(TColor color);
 
   QWidget* Widget() const { return widget_; }
+
+  // What assistive technology says of the control: its name (empty: the
+  // toolkit's choice, such as a button's caption or an edit box's label)
+  // and a longer description.
+  void SetAccessibleName(const AnsiString& name);
+  void SetAccessibleDescription(const AnsiString& description);
 
   // Lays out the children that have an alignment in this control's client area.
   void Realign();
@@ -143,6 +152,10 @@ class TPanel : public TControl {
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   void SetCaptionLeftJustified(bool left) { SetAlignment(left ? taLeftJustify : taCenter); }
+  // A status line: assistive technology sees a status bar whose name and
+  // text are the caption, and hears each new caption.
+  bool StatusBar() const { return statusBar_; }
+  void SetStatusBar(bool statusBar);
 
  protected:
   void ColorChanged() override;
@@ -152,6 +165,7 @@ class TPanel : public TControl {
   TBevelCut bevelInner_ = bvNone;
   TBevelCut bevelOuter_ = bvRaised;
   TAlignment alignment_ = taCenter;
+  bool statusBar_ = false;
 };
 
 // A one-line text that sizes itself to its text and font.
@@ -161,12 +175,17 @@ class TLabel : public TControl {
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& text);
   void Loaded() override;
+  // The control the label names: assistive technology reads the label as
+  // that control's name ("labelled by").
+  TControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TControl* control);
 
  protected:
   void FontChanged() override;
 
  private:
   AnsiString caption_;
+  TControl* focusControl_ = nullptr;
 };
 
 // A push button. It is never a default or cancel button: Enter and Space
@@ -178,7 +197,9 @@ class TButton : public TControl {
   void SetCaption(const AnsiString& text);
   void SetOnClick(std::function<void()> handler);
   // What a mouse click does: runs OnClick through the application's error
-  // handling.
+  // handling, with the busy cursor over the program's windows meanwhile.
+  // While a handler runs, a click (through assistive technology, say, which
+  // no busy window stops) does nothing.
   void Click();
 
  private:
@@ -198,9 +219,11 @@ class TEdit : public TControl {
   AnsiString text_;  // last text set, returned as such while the box still shows it
 };
 
-// Shows its picture's bitmap, stretched to its own bounds when Stretch is on.
-// It repaints when its bounds change, when the bitmap changes and when the
-// bitmap or its canvas handle is taken.
+// Shows its picture's bitmap, stretched to its own bounds when Stretch is on:
+// scaled once to the screen's device pixels (a high-density screen has more
+// of them than the bounds say), so that the picture is as sharp at any
+// device-pixel ratio. It repaints when its bounds change, when the bitmap
+// changes and when the bitmap or its canvas handle is taken.
 class TImage : public TControl {
  public:
   TImage(TControl* parent, AnsiString name);

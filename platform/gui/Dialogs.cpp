@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "BusyCursor.h"
 #include "Title.h"
 #include "platform/base/Exception.h"
 #include "platform/text/FixedText.h"
@@ -70,7 +71,9 @@ BoxRequest MakeMessageDlgRequest(const AnsiString& text, TMsgDlgType type, const
 }
 
 int MessageDlg(const AnsiString& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int /*helpContext*/) {
-  return CurrentDialogHost().ShowBox(MakeMessageDlgRequest(text, type, buttons));
+  const BoxRequest request = MakeMessageDlgRequest(text, type, buttons);
+  const gui::NormalCursorScope normal;
+  return CurrentDialogHost().ShowBox(request);
 }
 
 BoxRequest MakeShowMessageRequest(const AnsiString& text) {
@@ -86,4 +89,7 @@ BoxRequest MakeShowMessageRequest(const AnsiString& text) {
   return r;
 }
 
-void ShowMessage(const AnsiString& text) { CurrentDialogHost().ShowBox(MakeShowMessageRequest(text)); }
+void ShowMessage(const AnsiString& text) {
+  const gui::NormalCursorScope normal;
+  CurrentDialogHost().ShowBox(MakeShowMessageRequest(text));
+}

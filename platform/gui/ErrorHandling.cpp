@@ -1,5 +1,6 @@
 #include "ErrorHandling.h"
 
+#include "BusyCursor.h"
 #include "Dialogs.h"
 #include "Title.h"
 
@@ -13,6 +14,7 @@ void ShowErrorBox(const AnsiString& message) {
   request.results = {mrOk};
   request.defaultButton = 0;
   request.escapeButton = 0;
+  const gui::NormalCursorScope normal;
   CurrentDialogHost().ShowBox(request);
 }
 

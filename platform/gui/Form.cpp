@@ -7,6 +7,7 @@
 
 #include "ErrorHandling.h"
 #include "Form.h"
+#include "FormColours.h"
 #include "QtText.h"
 #include "Resources.h"
 #include "X11Window.h"
@@ -42,7 +43,10 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   if (form_ != nullptr && !form_->Closed()) form_->Close();
 }
 
-TForm::TForm(AnsiString name) : TControl(new FormWindow(this), nullptr, std::move(name)) {}
+TForm::TForm(AnsiString name) : TControl(new FormWindow(this), nullptr, std::move(name)) {
+  // The controls made from now on take the form's colours, not the desktop's.
+  widget_->setPalette(gui::FormPalette());
+}
 
 TForm::~TForm() {
   static_cast<FormWindow*>(widget_)->Detach();

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "FormText.h"
 #include "Form.h"
@@ -37,6 +38,7 @@ class FormBuilder {
   void Build(const Object& root) {
     ApplyProperties(&form_, kForm, root);
     for (const Object& child : root.children) BuildControl(&form_, child);
+    ResolveFocusControls();
     BindFields(root.line);
     ApplyTabChain(&form_);
     form_.Realign();
@@ -95,6 +97,15 @@ class FormBuilder {
     made->SetLoading(false);
     made->Loaded();
     for (const Object& child : obj.children) BuildControl(made, child);
+  }
+
+  // A label may name a control that the description makes after it.
+  void ResolveFocusControls() {
+    for (const auto& [label, p] : focusControls_) {
+      TControl* control = form_.FindControl(p.value.text);
+      if (control == nullptr || control == &form_) Fail(p.line, p.name + ": no control named " + p.value.text);
+      label->SetFocusControl(control);
+    }
   }
 
   void BindFields(int line) {
@@ -257,6 +268,11 @@ class FormBuilder {
            panel->SetBevels(panel->BevelInner(), b.Enum(p, bevels));
          }},
         {"Color", kForm | kPanel, [](auto& b, auto& t, auto& p) { t.control->SetColor(b.Color(p)); }},
+        {"FocusControl", kLabel,
+         [](auto& b, auto& t, auto& p) {
+           if (p.value.kind != Value::Kind::Identifier) b.Fail(p.line, p.name + ": a control name is expected");
+           b.focusControls_.emplace_back(t.template As<TLabel>(), p);
+         }},
         {"Stretch", kImage, [](auto& b, auto& t, auto& p) { t.template As<TImage>()->SetStretch(b.Bool(p)); }},
         {"TabOrder", kPanel | kButton | kEdit, [](auto& b, auto& t, auto& p) { t.control->SetTabOrder(b.Int(p)); }},
 
@@ -332,6 +348,8 @@ class FormBuilder {
 
   TForm& form_;
   std::string source_;
+  // Labels and the FocusControl entry that names their control.
+  mutable std::vector<std::pair<TLabel*, Property>> focusControls_;
 };
 
 void TForm::LoadFromResource(const char* resource) {

@@ -1,8 +1,9 @@
 #include "QtText.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QPalette>
+
+#include "FormColours.h"
 
 QString ToQString(std::string_view ansi) {
   const std::string utf8 = Utf8FromAnsi(ansi);
@@ -16,7 +17,8 @@ AnsiString FromQString(const QString& text) {
 
 QColor ToQColor(TColor color) {
   if ((color & clSystemColor) != 0) {
-    const QPalette palette = QApplication::palette();
+    // The desktop colours of a form come from the form's own palette.
+    const QPalette& palette = gui::FormPalette();
     switch (color) {
       case clWindow: return palette.color(QPalette::Base);
       case clWindowText: return palette.color(QPalette::WindowText);

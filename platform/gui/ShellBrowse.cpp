@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "BusyCursor.h"
 #include "Dialogs.h"
 
 struct ITEMIDLIST {
@@ -50,7 +51,11 @@ ShellAllocator& Allocator() {
 LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
   if (info == nullptr) return nullptr;
   const AnsiString title = info->lpszTitle != nullptr ? info->lpszTitle : "";
-  const std::optional<AnsiString> chosen = CurrentDialogHost().BrowseForFolder(title, info->hwndOwner);
+  std::optional<AnsiString> chosen;
+  {
+    const gui::NormalCursorScope normal;
+    chosen = CurrentDialogHost().BrowseForFolder(title, info->hwndOwner);
+  }
   if (!chosen) return nullptr;
   auto* list = new ITEMIDLIST{*chosen};
   LiveLists().insert(list);

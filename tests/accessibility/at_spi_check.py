@@ -1,0 +1,174 @@
+# Reads the setup window as a screen reader does, over AT-SPI, and installs
+# by assistive technology alone: checks the tree (roles, names, the label
+# relation, the picture's description), presses OK, answers each box (Yes,
+# except No to the read-me question) and hears the status line's changes.
+#   at_spi_check.py SETUP_PID   (exit status 0: everything held)
+import os
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+setup_pid = int(sys.argv[1])
+failures = []
+heard = []        # status texts announced (the text inserted), in order
+renamed = 0       # name changes of the status bar
+questions = []    # texts of the boxes
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == setup_pid:
+                return app
+        except GLib.GError:
+            pass
+    return None
+
+
+def find(root, role, name=None):
+    for node in walk(root):
+        if node.getRole() == role and (name is None or node.name == name):
+            return node
+    return None
+
+
+def wait_for(get, seconds=30):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            found = get()
+        except GLib.GError:
+            found = None
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def status_event(event):
+    try:
+        if event.source.getRole() != pyatspi.ROLE_STATUS_BAR:
+            return
+        global renamed
+        if event.type.startswith("object:property-change:accessible-name"):
+            renamed += 1
+        elif event.type.startswith("object:text-changed:insert"):
+            heard.append(event.any_data)
+    except GLib.GError:
+        pass
+
+
+pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
+                                       "object:text-changed:insert")
+
+app = wait_for(application)
+if app is None:
+    print("FAIL the program never appeared on the accessibility bus")
+    sys.exit(1)
+frame = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, "Corvalen Version 2.20 セットアップ"))
+check(frame is not None, "the window is a frame named 'Corvalen Version 2.20 セットアップ'")
+if frame is None:
+    for node in walk(app):
+        print("  ", node.getRoleName(), repr(node.name))
+    sys.exit(1)
+
+status = find(frame, pyatspi.ROLE_STATUS_BAR)
+opening = " インストール先がよろしければ、ＯＫ ボタンを押して下さい。"
+check(status is not None and status.name == opening, "the status line is a status bar named with its caption")
+if status is not None:
+    text = status.queryText()
+    check(text.getText(0, text.characterCount) == opening, "the status bar's text is its caption")
+
+edit = find(frame, pyatspi.ROLE_TEXT)
+label = find(frame, pyatspi.ROLE_LABEL, "インストール先フォルダ ")
+check(edit is not None and edit.name == "インストール先フォルダ ", "the destination box is named by its label")
+if edit is not None and label is not None:
+    targets = [r.getTarget(i) for r in edit.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+               for i in range(r.getNTargets())]
+    check(label in targets, "the destination box is labelled by 'インストール先フォルダ '")
+    targets = [r.getTarget(i) for r in label.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+               for i in range(r.getNTargets())]
+    check(edit in targets, "the label is the label for the destination box")
+
+browse = find(frame, pyatspi.ROLE_PUSH_BUTTON, "参照")
+check(browse is not None and browse.description == "フォルダを選択して下さい。",
+      "the browse button is '参照', described by the browser's title")
+image = find(frame, pyatspi.ROLE_IMAGE)
+check(image is not None and image.name == "ようこそ画像", "the picture is an image named 'ようこそ画像'")
+# The toolkit's bridge offers no image interface; the description is the
+# accessible's own.
+if image is not None:
+    check(image.description == "曜日ごとに替わる Corvalen の画像", "the picture describes itself")
+ok = find(frame, pyatspi.ROLE_PUSH_BUTTON, "OK")
+check(ok is not None and find(frame, pyatspi.ROLE_PUSH_BUTTON, "Cancel") is not None, "OK and Cancel are buttons")
+if failures:
+    sys.exit(1)
+
+# The installation, by assistive technology alone.
+ok.queryAction().doAction(0)
+
+
+def open_box():
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and top.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and \
+                top.getState().contains(pyatspi.STATE_SHOWING):
+            return top
+    return None
+
+
+answered = 0
+deadline = time.monotonic() + 120
+while time.monotonic() < deadline:
+    try:
+        os.kill(setup_pid, 0)
+    except ProcessLookupError:
+        break
+    box = None
+    try:
+        box = open_box()
+    except GLib.GError:
+        pass
+    if box is None:
+        time.sleep(0.2)
+        continue
+    texts = [n.name for n in walk(box) if n.getRole() == pyatspi.ROLE_LABEL and n.name]
+    questions.append(" ".join(texts))
+    wanted = "いいえ" if any("リードミー" in t for t in texts) else None
+    buttons = [n for n in walk(box) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    press = next((b for b in buttons if wanted and b.name.startswith(wanted)), None)
+    press = press or next((b for b in buttons if b.name.startswith("はい")), None) or buttons[0]
+    print("box:", questions[-1], "->", press.name, flush=True)
+    press.queryAction().doAction(0)
+    answered += 1
+    # Until this box has gone.
+    wait_for(lambda: None if box.getState().contains(pyatspi.STATE_SHOWING) else True, 10)
+
+check(answered >= 4, "every box was read and answered (%d)" % answered)
+print("heard:", heard, flush=True)
+for expected in ("プログラムをインストールするフォルダを調べています。",
+                 "プログラムファイルをコピーしています。==> Corvan.exe",
+                 "デスクトップにショートカットを作成しています。",
+                 "Corvalen のセットアップは、完了しました。"):
+    check(expected in heard, "announced: " + expected)
+check(any(t.endswith(".spi") for t in heard), "each file copied is announced, the plug-ins too")
+check(renamed == len(heard), "each new text is also the status bar's new name (%d, %d)" % (renamed, len(heard)))
+sys.exit(1 if failures else 0)
