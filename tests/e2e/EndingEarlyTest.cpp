@@ -7,13 +7,14 @@
 #include <string>
 
 #include "tests/e2e/RunFixture.h"
+#include "tests/support/InstallTexts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kDestText = kDest;
-const std::string kCreateQuestion = kDestText + " はありません。\nこのフォルダーを新しく作成しますか？";
+const std::string kAskCreate = kDestText + texts::kCreateQuestion;
 
 class EndingEarlyTest : public RunTest {
  protected:
@@ -45,7 +46,7 @@ TEST_F(EndingEarlyTest, AnExistingDestinationIsRefusedAndLeftAsItIs) {
   };
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
-  EXPECT_EQ(user_->Seen().at(0).statusLine, "プログラムをインストールするフォルダを調べています。");
+  EXPECT_EQ(user_->Seen().at(0).statusLine, texts::kExamining);
   EXPECT_EQ(TreeOf(root_->Host(kDest)), Tree{"mine.txt"});
   EXPECT_EQ(root_->ReadFile(kDestText + "\\mine.txt"), "the user's own file\n");
   ExpectNoShortcutAndNoViewer();
@@ -55,7 +56,7 @@ TEST_F(EndingEarlyTest, AnExistingDestinationIsRefusedAndLeftAsItIs) {
 TEST_F(EndingEarlyTest, DecliningTheFolderCreatesNothing) {
   for (Press no : {Press::AltN, Press::Escape, Press::ClickSecond}) {
     SCOPED_TRACE(static_cast<int>(no));
-    const std::vector<Step> script = {ClickOk(), Question(kCreateQuestion, no)};
+    const std::vector<Step> script = {ClickOk(), Question(kAskCreate, no)};
     EXPECT_EQ(Run(script), 0);
     ExpectBoxesAsScripted(*user_, script);
     EXPECT_EQ(TreeOf(root_->Host("C:\\")), Untouched());
@@ -78,7 +79,7 @@ TEST_F(EndingEarlyTest, AMissingProgramFileStopsTheCopy) {
 
   const std::vector<Step> script = {
       ClickOk(),
-      Question(kCreateQuestion, Press::Enter),
+      Question(kAskCreate, Press::Enter),
       Message("プログラムファイルのコピーに失敗しました。セットアップを中止します。"),
   };
   EXPECT_EQ(Run(script), 0);

@@ -9,6 +9,7 @@
 #include "platform/text/DateTime.h"
 #include "tests/e2e/RunFixture.h"
 #include "tests/support/LocaleScope.h"
+#include "tests/support/InstallTexts.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ TEST_P(ForeignFolderRunTest, InstallsAndShowsThePictureAsFromAnyFolder) {
   const std::string dest = kDest;
   const std::vector<Step> script = {
       ClickOk(),
-      Question(dest + " はありません。\nこのフォルダーを新しく作成しますか？", Press::Enter),
-      Question("デスクトップにショートカットを作成しますか？", Press::Enter),
-      Question("今、リードミーファイルを読みますか？", Press::Enter),
-      Message("Corvalen のセットアップは、完了しました。"),
+      Question(dest + texts::kCreateQuestion, Press::Enter),
+      Question(texts::kShortcutQuestion, Press::Enter),
+      Question(texts::kReadmeQuestion, Press::Enter),
+      Message(texts::kDone),
   };
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);

@@ -7,6 +7,7 @@
 
 #include "picture/HostClient.h"
 #include "tests/e2e/RunFixture.h"
+#include "tests/support/InstallTexts.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ TEST_F(HostileDistributionTest, ACrashingPluginInstallsWithTheRest) {
   const std::string dest = kDest;
   const std::vector<Step> script = {
       ClickOk(),
-      Question(dest + " はありません。\nこのフォルダーを新しく作成しますか？", Press::Enter),
-      Question("デスクトップにショートカットを作成しますか？", Press::Enter),
-      Question("今、リードミーファイルを読みますか？", Press::Escape),
-      Message("Corvalen のセットアップは、完了しました。"),
+      Question(dest + texts::kCreateQuestion, Press::Enter),
+      Question(texts::kShortcutQuestion, Press::Enter),
+      Question(texts::kReadmeQuestion, Press::Escape),
+      Message(texts::kDone),
   };
   const int code = Run(script);
   picturehost::SetTimeLimit(std::chrono::milliseconds(10'000));

@@ -7,14 +7,13 @@
 #include <string>
 
 #include "tests/e2e/RunFixture.h"
+#include "tests/support/InstallTexts.h"
 #include "tests/support/Lnkinfo.h"
 
 namespace {
 
 const std::string kDestText = kDest;
-const char kExamining[] = "プログラムをインストールするフォルダを調べています。";
-const char kCopying[] = "プログラムファイルをコピーしています。==> ";
-const char kComplete[] = "Corvalen のセットアップは、完了しました。";
+using namespace texts;
 
 struct TypicalCase {
   const char* name;
@@ -34,10 +33,10 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
 
   const std::vector<Step> script = {
       ClickOk(),
-      Question(kDestText + " はありません。\nこのフォルダーを新しく作成しますか？", c.create),
-      Question("デスクトップにショートカットを作成しますか？", c.shortcut),
-      Question("今、リードミーファイルを読みますか？", c.readme),
-      Message(kComplete),
+      Question(kDestText + kCreateQuestion, c.create),
+      Question(kShortcutQuestion, c.shortcut),
+      Question(kReadmeQuestion, c.readme),
+      Message(kDone),
   };
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
@@ -45,7 +44,7 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
   std::vector<std::string> statuses;
   for (const SeenBox& box : user_->Seen()) statuses.push_back(box.statusLine);
   EXPECT_EQ(statuses,
-            (std::vector<std::string>{kExamining, std::string(kCopying) + "GifView.spi", kComplete, kComplete}));
+            (std::vector<std::string>{kExamining, std::string(kCopying) + "GifView.spi", kDone, kDone}));
 
   // The folders and every file, byte for byte as the distribution has it.
   const std::string dest = root_->Host(kDest);

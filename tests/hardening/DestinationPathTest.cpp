@@ -9,7 +9,7 @@
 
 #include "platform/system/Root.h"
 #include "platform/text/Text.h"
-#include "tests/hardening/InstallTexts.h"
+#include "tests/support/InstallTexts.h"
 #include "tests/hardening/Snapshot.h"
 #include "tests/install/InstallFixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening/InstallTexts.h"
+#include "tests/support/InstallTexts.h"
 #include "tests/hardening/Snapshot.h"
 #include "tests/install/InstallFixture.h"
 

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "tests/install/InstallFixture.h"
+#include "tests/support/InstallTexts.h"
 
 namespace {
 
-const char kQuestion[] = " はありません。\nこのフォルダーを新しく作成しますか？";
-const char kCannot[] = " を作成出来ません。";
+const std::string& kQuestion = texts::kCreateQuestion;
+const std::string& kCannot = texts::kCannotCreate;
 
 // The folders below C:\ that make up a path on C: (each level, '\'-ended).
 Tree LevelsOf(const std::string& path) {

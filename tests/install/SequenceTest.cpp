@@ -9,19 +9,12 @@
 #include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 #include "tests/install/InstallFixture.h"
+#include "tests/support/InstallTexts.h"
 
 namespace {
 
 const std::string kDestText = kDest;
-const char kExamining[] = "プログラムをインストールするフォルダを調べています。";
-const char kCopying[] = "プログラムファイルをコピーしています。==> ";
-const char kCopyFailed[] = "プログラムファイルのコピーに失敗しました。";
-const char kCopyFailedMessage[] = "プログラムファイルのコピーに失敗しました。セットアップを中止します。";
-const char kShortcutQuestion[] = "デスクトップにショートカットを作成しますか？";
-const char kShortcutMaking[] = "デスクトップにショートカットを作成しています。";
-const char kShortcutFailed[] = "ショートカットを作成出来ませんでした。";
-const char kDone[] = "Corvalen のセットアップは、完了しました。";
-const char kReadmeQuestion[] = "今、リードミーファイルを読みますか？";
+using namespace texts;
 const std::string kLink = std::string("Desktop\\") + kLinkName;
 
 enum class Answer { Yes, No, Escape };  // to the Yes/No questions
@@ -61,7 +54,7 @@ size_t IndexOf(const std::string& name) {
 
 std::vector<ExpectedBox> Refused(const std::string& dest, const std::string& text, bool asked) {
   std::vector<ExpectedBox> boxes;
-  if (asked) boxes.push_back(Question(dest + " はありません。\nこのフォルダーを新しく作成しますか？", kExamining));
+  if (asked) boxes.push_back(Question(dest + texts::kCreateQuestion, kExamining));
   boxes.push_back(asked ? Plain(dest + text, kExamining) : Notice(dest + text, kExamining));
   return boxes;
 }
@@ -88,7 +81,7 @@ SequenceCase CopyFails(const char* caseName, const std::string& name, Break how)
     }
   };
   c.answers = {Answer::Yes};
-  c.boxes = {Question(kDestText + " はありません。\nこのフォルダーを新しく作成しますか？", kExamining),
+  c.boxes = {Question(kDestText + texts::kCreateQuestion, kExamining),
              Plain(kCopyFailedMessage, kCopyFailed)};
   c.finalStatus = kCopyFailed;
   c.tree = [name](InstallTest& t) { return t.InstalledTree(IndexOf(name)); };
@@ -104,7 +97,7 @@ SequenceCase Completed(const char* caseName, std::vector<Answer> later, std::vec
   c.arrange = Nothing;
   c.answers = {Answer::Yes};
   c.answers.insert(c.answers.end(), later.begin(), later.end());
-  c.boxes = {Question(kDestText + " はありません。\nこのフォルダーを新しく作成しますか？", kExamining),
+  c.boxes = {Question(kDestText + texts::kCreateQuestion, kExamining),
              Question(kShortcutQuestion, kCopying + kPlugins.back())};
   c.boxes.insert(c.boxes.end(), middle.begin(), middle.end());
   c.boxes.push_back(Question(kReadmeQuestion, kDone));
@@ -135,10 +128,10 @@ std::vector<SequenceCase> Cases() {
                    {}, Refused(kDestText, " はすでに他で使用されています。\nインストールを中止します。", false),
                    kExamining, [](InstallTest& t) { return With(Base(t), {"Program Files\\Corvalen"}); }});
   cases.push_back({"Declined", kDestText, Nothing, {Answer::No},
-                   {Question(kDestText + " はありません。\nこのフォルダーを新しく作成しますか？", kExamining)}, kExamining,
+                   {Question(kDestText + texts::kCreateQuestion, kExamining)}, kExamining,
                    Base});
   cases.push_back({"QuestionClosed", kDestText, Nothing, {Answer::Escape},
-                   {Question(kDestText + " はありません。\nこのフォルダーを新しく作成しますか？", kExamining)}, kExamining,
+                   {Question(kDestText + texts::kCreateQuestion, kExamining)}, kExamining,
                    Base});
   cases.push_back({"DestCannotBeCreated", deep,
                    [](InstallTest&, TempRoot&, TFrameForm&) {

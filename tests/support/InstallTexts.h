@@ -1,4 +1,4 @@
-// The texts the installation shows, as the hardening tests expect them.
+// The texts the installation shows, as the tests expect them: kept once.
 #pragma once
 
 #include <string>
