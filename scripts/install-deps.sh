@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libxcb1-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libgif-dev

@@ -16,9 +16,17 @@ fi
 bash scripts/install-deps.sh
 bash scripts/ensure-locales.sh
 
+# ccache, where present, keeps compiled objects between builds and between
+# clones: paths are taken relative to the checkout, so another clone of the
+# same sources finds them.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build_dir" -G Ninja \
   -DCORVALEN_WERROR="${CORVALEN_WERROR:-OFF}" \
-  -DCORVALEN_SANITIZE="$sanitize"
+  -DCORVALEN_SANITIZE="$sanitize" "${launcher[@]}"
 cmake --build "$build_dir" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
