@@ -17,6 +17,8 @@ mkdir -p "$demo/Desktop"
 # The platform creates a fresh root in the missing folder on start.
 export WINEPREFIX="$demo/root"
 export XDG_DESKTOP_DIR="$demo/Desktop"
+# The launcher's icon goes to the demo's own data folder, not to your home.
+export XDG_DATA_HOME="$demo/data"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   cat <<MSG

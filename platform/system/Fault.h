@@ -16,8 +16,9 @@ struct Rule {
   int nth = 0;               // 1-based: fail only the nth matching call; 0: every matching call
   std::string pathContains = {};  // empty: any path; else the Windows path must contain it
   uint32_t error = 5;        // the code GetLastError reports (ERROR_ACCESS_DENIED by default)
-  // For CopyFileA only: write this many bytes of the target before failing
-  // (a copy that breaks off in the middle). -1: fail before writing.
+  // For CopyFileA and WriteNewFile only: write this many bytes of the target
+  // before failing (a write that breaks off in the middle). -1: fail before
+  // writing.
   long long failAfterBytes = -1;
   // For CopyFileA only: once this many bytes are copied, the source file is
   // cut to that length, as another program writing it might do. -1: never.
@@ -43,7 +44,8 @@ void Clear();
 // The system layer's faultable calls: FindFirstFileA, FindNextFileA (path: the
 // search pattern), CreateDirectoryA, RemoveDirectoryA, CopyFileA (path: the
 // source and the target joined by a line break, so a filter may name either),
-// SetCurrentDir, FileOpen, LoadLibraryA (path: the name as given). Other areas
+// SetCurrentDir, FileOpen, LoadLibraryA (path: the name as given),
+// WriteNewFile (path: the host path). Other areas
 // use "RegOpenKey", "ShellLinkSave" and "spawnlp".
 std::optional<Rule> Check(std::string_view call, std::string_view path = {});
 
