@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/shell/DesktopEntry.h"
+#include "platform/shell/PeIcon.h"
 #include "platform/system/HostFs.h"
 #include "platform/system/NewFile.h"
 #include "platform/system/Paths.h"
@@ -90,20 +91,34 @@ bool Exists(const std::string& hostPath) {
   return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The icon file in the user's theme: written when it is not there yet. The
-// path of the file written now goes to `written`, so a launcher that fails
-// can take it back. Empty when there is no icon.
-std::string PlaceIcon(std::string_view png, std::string* written) {
+// The icon `name` in the user's theme: written when it is not there yet.
+// The path of the file written now goes to `written`, so a launcher that
+// fails can take it back. Empty when there is no icon.
+std::string PlaceIcon(std::string_view png, const std::string& name, std::string* written) {
   const int size = PngSize(png);
   if (size == 0) return {};
   const std::string folder = IconFolder(size);
-  const std::string file = folder + "/" + kIconName + ".png";
-  if (Exists(file)) return kIconName;
+  const std::string file = folder + "/" + name + ".png";
+  if (Exists(file)) return name;
   if (!hostfs::MakeFolders(folder)) return {};
   DWORD error = 0;
-  if (!WriteNewFile(file, png, 0644, &error)) return error == ERROR_FILE_EXISTS ? kIconName : std::string();
+  if (!WriteNewFile(file, png, 0644, &error)) return error == ERROR_FILE_EXISTS ? name : std::string();
   *written = file;
-  return kIconName;
+  return name;
+}
+
+// The name of a Windows program's own icon: ours, then its file's name
+// without extension, in lower case and letters, digits and '-' only.
+std::string ProgramIconName(const std::string& windowsPath) {
+  std::string stem = NameOf(windowsPath, '\\');
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) stem.resize(dot);
+  std::string name = std::string(kIconName) + "-";
+  for (char c : stem) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    name += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? c : '-';
+  }
+  return name;
 }
 
 }  // namespace
@@ -126,6 +141,8 @@ bool WriteBeside(const AnsiString& linkPath, const AnsiString& target, std::stri
   desktop_entry::Application entry;
   entry.name = name;
   entry.folder = FolderOf(program->host);
+  std::optional<pe_icon::Icon> ownIcon;
+  std::string ownIconName;
   switch (KindOf(program->host)) {
     case Kind::Windows: {
       const std::string windowsPath = Utf8FromAnsi(program->windows);
@@ -135,6 +152,8 @@ bool WriteBeside(const AnsiString& linkPath, const AnsiString& target, std::stri
       for (char& c : entry.windowClass) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       }
+      ownIcon = pe_icon::Read(program->host);
+      ownIconName = ProgramIconName(windowsPath);
       break;
     }
     case Kind::Native: entry.command = {program->host}; break;
@@ -142,7 +161,8 @@ bool WriteBeside(const AnsiString& linkPath, const AnsiString& target, std::stri
   }
 
   std::string iconWritten;
-  entry.icon = PlaceIcon(fallbackIconPng, &iconWritten);
+  if (ownIcon) entry.icon = PlaceIcon(ownIcon->png, ownIconName, &iconWritten);
+  if (entry.icon.empty()) entry.icon = PlaceIcon(fallbackIconPng, kIconName, &iconWritten);
   const auto text = desktop_entry::Text(entry);
   DWORD error = 0;
   // Executable: desktops start only launchers their user may execute.

@@ -19,6 +19,7 @@
 #include "platform/system/Root.h"
 #include "tests/install/InstallFixture.h"
 #include "tests/support/DesktopFile.h"
+#include "tests/support/PeImage.h"
 #include "tests/text/CodePageScope.h"
 
 namespace {
@@ -241,6 +242,21 @@ TEST_F(LauncherTest, ExistingIconKept) {
   EXPECT_TRUE(form_->MakeDesktopShortcut());
   EXPECT_EQ(CheckedLauncher(LauncherHost()).at("Icon"), launcher::kIconName);
   EXPECT_EQ(ReadHost(IconHost()), "earlier");
+}
+
+// A Windows program with an icon of its own shows that one, placed in the
+// theme's folder for its size; the installer's icon is then not written.
+TEST_F(LauncherTest, WindowsProgramShowsItsOwnIcon) {
+  std::string dib;
+  for (uint32_t v : {40u, 16u, 32u}) dib += std::string(reinterpret_cast<const char*>(&v), 4);
+  dib += std::string("\x01\x00\x20\x00", 4) + std::string(24, '\0');  // one plane, 32 bits
+  dib += std::string(16 * 16 * 4, '\x7f') + std::string(16 * 4, '\0');   // pixels, mask
+  InstallProgram(kDest, MakePeImage({{14, 1, MakeIconGroup({{16, 32, 1}})}, {3, 1, dib}}), false);
+  EXPECT_TRUE(form_->MakeDesktopShortcut());
+  EXPECT_EQ(CheckedLauncher(LauncherHost()).at("Icon"), "corvalen-2.20-corvan");
+  const std::string own = root_->DataHome() + "/icons/hicolor/16x16/apps/corvalen-2.20-corvan.png";
+  EXPECT_EQ(ReadHost(own).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_FALSE(fs::exists(IconHost()));
 }
 
 }  // namespace
