@@ -1,9 +1,12 @@
 // The desktop shortcut: a shell link file named "Corvalen Version 2.20.lnk" in
 // the desktop folder, pointing at the installed viewer. An entry of that name
-// that is already there is left alone and counts as done.
+// that is already there is left alone and counts as done. A link made now
+// gets a freedesktop launcher beside it, which desktops can start.
 #include "install/Entries.h"
 #include "platform/abi/wintypes.h"
+#include "platform/gui/IconPng.h"
 #include "platform/shell/Com.h"
+#include "platform/shell/Launcher.h"
 #include "platform/shell/ShellLink.h"
 #include "platform/system/Files.h"
 #include "platform/text/Text.h"
@@ -21,7 +24,9 @@ bool TFrameForm::MakeDesktopShortcut() {
   link += ".lnk";
 
   if (EntryAt(link.c_str()) != Entry::None) return true;
-  return CreateShellLink(target, link, "") >= 0;
+  if (CreateShellLink(target, link, "") < 0) return false;
+  launcher::WriteBeside(link, target, ResourceIconPng("MAINICON"));
+  return true;
 }
 
 // Writes a new link file through the shell's link object. Returns the result

@@ -10,7 +10,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev libgif-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fontconfig libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  liblnk-utils
+  liblnk-utils desktop-file-utils
   xvfb xauth x11-utils xdg-utils
   locales imagemagick openbox fluxbox
   patchelf qt6-wayland weston debootstrap xdotool binutils

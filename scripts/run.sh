@@ -19,6 +19,8 @@ export WINEPREFIX="$demo/root"
 export XDG_DESKTOP_DIR="$demo/Desktop"
 # The picture of the day shows only where the weekday's name is Japanese.
 export LC_ALL="${DEMO_LOCALE:-ja_JP.UTF-8}"
+# The launcher's icon goes to the demo's own data folder, not to your home.
+export XDG_DATA_HOME="$demo/data"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   cat <<MSG

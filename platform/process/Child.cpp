@@ -15,6 +15,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/process/Adoption.h"
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,6 +45,9 @@ constexpr bool kAddressLimit = true;
     sigaction(signal, &action, nullptr);
   }
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // What its modules start and leave stays in its tree while it lives (kept
+  // across exec), so ending the tree ends all of it.
+  prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
   if (getppid() != parent) _exit(127);  // the parent is already gone
   if (socket == 3) {
     // Keep it across exec.
@@ -83,14 +88,20 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
   // vfork: the window's process is large, and a copy of its page tables,
   // then a copy of every page it writes while the copy lives, would cost
   // more than the child's whole start.
+  // What a helper's tree leaves behind when the helper ends comes to us.
+  adoption::Begin();
   const pid_t parent = getpid();
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  const pid_t pid = vfork();
-  if (pid == 0) BecomeChild(theirs, parent, program.c_str(), argv.data(), memoryLimit);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pid_t pid = -1;
+  adoption::Starting([&] {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pid = vfork();
+    if (pid == 0) BecomeChild(theirs, parent, program.c_str(), argv.data(), memoryLimit);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (pid > 0) adoption::Own(pid);
+  });
   close(theirs);
   if (pid < 0) {
     close(ours);
@@ -117,7 +128,9 @@ bool ChildProcess::WaitForExit(int timeoutMs) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_ || (done < 0 && errno == ECHILD)) {
+      adoption::Disown(pid_);
       pid_ = -1;
+      adoption::EndOrphans();  // what its tree left came to us as it ended
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -125,13 +138,18 @@ bool ChildProcess::WaitForExit(int timeoutMs) {
   }
 }
 
+// The child's whole tree ends with it: whatever its modules started, in
+// whatever session or process group, and what came to us from it before.
 void ChildProcess::Kill() {
   if (pid_ <= 0) return;
+  adoption::EndDescendants(pid_);
   kill(pid_, SIGKILL);
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
+  adoption::Disown(pid_);
   pid_ = -1;
+  adoption::EndOrphans();
 }
 
 std::string ProgramFolder() {

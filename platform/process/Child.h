@@ -1,7 +1,8 @@
 // A helper process of our own that we talk to over a channel: started from an
 // executable file with one end of a socket pair as its descriptor 3 and a
 // limit on its memory, ended (and reaped) by us at the latest when the object
-// goes. It also ends by itself should our process die first.
+// goes. It also ends by itself should our process die first. Whatever the
+// helper starts, even in a session of its own, ends with it (Adoption.h).
 #pragma once
 
 #include <sys/types.h>
@@ -32,9 +33,11 @@ class ChildProcess {
   // The child's resident memory in bytes (0 once it is gone).
   size_t ResidentBytes() const;
 
-  // Waits up to `timeoutMs` for the child to end by itself; true when it did.
+  // Waits up to `timeoutMs` for the child to end by itself; true when it did
+  // (what it left running is then ended).
   bool WaitForExit(int timeoutMs);
-  // Ends the child at once (if it still runs) and reaps it.
+  // Ends the child and everything it started at once (if it still runs) and
+  // reaps it.
   void Kill();
   bool Running() const { return pid_ > 0; }
 

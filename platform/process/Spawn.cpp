@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/Adoption.h"
 #include "platform/process/ProgramSearch.h"
 #include "platform/system/Env.h"
 
@@ -42,7 +43,7 @@ int ErrnoFromWin32(uint32_t error) {
 // once, the caller reaps the child, and the grandchild, orphaned, belongs to
 // the system from then on. Everything is prepared before the first fork;
 // between fork and exec only async-signal-safe calls are made.
-intptr_t Launch(const std::string& path, const std::vector<const char*>& argv) {
+intptr_t StartAsGrandchild(const std::string& path, const std::vector<const char*>& argv) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
   sigset_t noSignals;
@@ -100,6 +101,19 @@ intptr_t Launch(const std::string& path, const std::vector<const char*>& argv) {
     errno = failure != 0 ? failure : ECHILD;
     return -1;
   }
+  return started;
+}
+
+// The started program is to outlive the installer, and so is what it starts:
+// none of it may be given to us as an orphan.
+intptr_t Launch(const std::string& path, const std::vector<const char*>& argv) {
+  intptr_t started = -1;
+  int error = 0;
+  adoption::WithoutAdopting([&] {
+    started = StartAsGrandchild(path, argv);
+    error = errno;
+  });
+  errno = error;
   return started;
 }
 

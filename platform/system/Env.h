@@ -21,7 +21,7 @@ class Env {
   // Asked at the start of each call that can fail, named as the call it
   // stands for ("FindFirstFileA", "FindNextFileA", "CreateDirectoryA",
   // "RemoveDirectoryA", "CopyFileA", "SetCurrentDir", "FileOpen",
-  // "LoadLibraryA", "RegOpenKey", "ShellLinkSave", "spawnlp"), with the path
+  // "LoadLibraryA", "RegOpenKey", "ShellLinkSave", "spawnlp", "WriteNewFile"), with the path
   // as given (for CopyFileA the source and the target joined by a line
   // break). ERROR_SUCCESS lets the call go on; any other code makes it fail
   // with that code before it does anything.

@@ -1,12 +1,13 @@
 // The typical run, as a user meets it: the window opens, OK, Yes to creating
 // the folder, Yes to the shortcut, Yes to the read-me file, OK to the
-// completion message; then the files on the disk, the shortcut and the
-// read-me viewer are looked at. Once started from the distribution folder,
-// once from another folder.
+// completion message; then the files on the disk, the shortcut with its
+// launcher and the read-me viewer are looked at. Once started from the
+// distribution folder, once from another folder.
 #include <filesystem>
 #include <string>
 
 #include "tests/e2e/RunFixture.h"
+#include "tests/support/DesktopFile.h"
 #include "tests/support/InstallTexts.h"
 #include "tests/support/Lnkinfo.h"
 
@@ -59,16 +60,29 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
     EXPECT_FALSE(source.empty()) << name;
     EXPECT_TRUE(ReadHostFile(dest + "/" + entry) == source) << entry << " differs from the distribution's";
   }
-  // Nothing else on C: than the destination and the shortcut.
+  // Nothing else on C: than the destination, the shortcut and its launcher,
+  // and nothing else in the user's data folder than the launcher's icon.
+  const std::string launcher = "Corvalen Version 2.20.desktop";
   Tree wholeC = BaseTree();
   for (const std::string& entry : expected) wholeC.insert("Program Files/Corvalen/" + entry);
-  wholeC.insert({"Program Files/Corvalen/", std::string("Desktop/") + kLinkName});
+  wholeC.insert({"Program Files/Corvalen/", std::string("Desktop/") + kLinkName, "Desktop/" + launcher});
   if (!c.fromDistribution) wholeC.insert("work/NOTEPAD.EXE");
   EXPECT_EQ(TreeOf(root_->Host("C:\\")), wholeC);
 
   // The shortcut, as a reader written by nobody here reads it.
   const std::string report = RunLnkinfo(root_->Host(std::string(kDesktop) + "\\" + kLinkName)).output;
   EXPECT_EQ(LnkinfoField(report, "Local path").value_or("<none>"), "C:\\Program Files\\Corvalen\\Corvan.exe") << report;
+  // The launcher starts the installed program (the sample's is a script).
+  const std::string launcherPath = root_->Host(std::string(kDesktop) + "\\" + launcher);
+  const ToolRun check = RunDesktopFileValidate(launcherPath);
+  EXPECT_EQ(check.status, 0) << check.output;
+  const auto keys = ReadDesktopEntry(ReadHostFile(launcherPath));
+  ASSERT_TRUE(keys.has_value());
+  EXPECT_EQ(SplitExec(keys->at("Exec")).value_or(std::vector<std::string>{}),
+            std::vector<std::string>{dest + "/Corvan.exe"});
+  EXPECT_EQ(TreeOf(root_->DataHome()),
+            (Tree{"icons/", "icons/hicolor/", "icons/hicolor/32x32/", "icons/hicolor/32x32/apps/",
+                  "icons/hicolor/32x32/apps/corvalen-2.20.png"}));
 
   // The read-me viewer was started once, on the bare name, in the folder the
   // program started in.

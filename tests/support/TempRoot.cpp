@@ -30,8 +30,15 @@ TempRoot::TempRoot() {
     hadPrefix_ = true;
     oldPrefix_ = old;
   }
+  if (const char* old = std::getenv("XDG_DATA_HOME")) {
+    hadDataHome_ = true;
+    oldDataHome_ = old;
+  }
   oldCwd_ = fs::current_path().string();
   setenv("WINEPREFIX", path_.c_str(), 1);
+  // What the program places in the user's data folder (a launcher's icon)
+  // stays inside the temporary root too.
+  setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
   WinRoot::Reset();
 }
 
@@ -45,6 +52,11 @@ TempRoot::~TempRoot() {
     setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
   } else {
     unsetenv("WINEPREFIX");
+  }
+  if (hadDataHome_) {
+    setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
   }
   WinRoot::Reset();
 }

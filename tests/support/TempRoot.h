@@ -1,5 +1,5 @@
 // A temporary Windows-like root for one test: WINEPREFIX points at it while it
-// lives, with drives C: (drive_c), D: (drive_d) and Z: (/), "C:\Program Files"
+// lives (and XDG_DATA_HOME at its folder xdg-data), with drives C: (drive_c), D: (drive_d) and Z: (/), "C:\Program Files"
 // present and empty hives. The tree is removed and the environment restored
 // when it goes out of scope; the current folder is restored too.
 #pragma once
@@ -15,6 +15,8 @@ class TempRoot {
 
   // The root's host folder.
   const std::string& Path() const { return path_; }
+  // The user's data folder while the root lives (<root>/xdg-data, not made).
+  std::string DataHome() const { return path_ + "/xdg-data"; }
   // Host path of a Windows path on C:, D: or Z: ("C:\a\b" ->
   // <root>/drive_c/a/b), written as given (no case matching).
   std::string Host(const std::string& winPath) const;
@@ -32,5 +34,7 @@ class TempRoot {
   std::string path_;
   std::string oldPrefix_;
   bool hadPrefix_ = false;
+  std::string oldDataHome_;
+  bool hadDataHome_ = false;
   std::string oldCwd_;
 };

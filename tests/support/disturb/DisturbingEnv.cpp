@@ -4,6 +4,7 @@
 // else goes to the real Env.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -41,12 +42,15 @@ class DisturbingEnv : public sys::Env {
  public:
   DWORD Admit(std::string_view call, std::string_view path) override {
     std::optional<fault::Rule> rule = fault::Check(call, path);
-    if (call == "CopyFileA") {
-      // A new copy begins: only the rule that matched it disturbs it.
+    if (call == "CopyFileA" || call == "WriteNewFile") {
+      // A new copy or new file begins: only the rule that matched it
+      // disturbs it. A new file's bytes go through Write, a copy's through
+      // CopyRange or Read.
       std::lock_guard lock(mutex_);
       copy_ = {};
       if (rule && (rule->failAfterBytes >= 0 || rule->shrinkSourceAt >= 0 || rule->signalAtBytes >= 0)) {
-        copy_ = {rule->failAfterBytes, ErrnoFor(rule->error), rule->shrinkSourceAt, rule->signalAtBytes, rule->signal, 0};
+        copy_ = {rule->failAfterBytes, ErrnoFor(rule->error), rule->shrinkSourceAt, rule->signalAtBytes, rule->signal, 0,
+                 call == "WriteNewFile"};
         return ERROR_SUCCESS;
       }
     }
@@ -62,6 +66,26 @@ class DisturbingEnv : public sys::Env {
     return Piece(fd, size, [&](size_t want) { return sys::RealEnv().Read(fd, buffer, want); }, true);
   }
 
+  // A new file's write breaks off where its rule says.
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (copy_.onWrite && copy_.failAfter >= 0) {
+        if (copy_.moved >= copy_.failAfter) {
+          errno = copy_.failErrno;
+          return -1;
+        }
+        size = std::min<size_t>(size, static_cast<size_t>(copy_.failAfter - copy_.moved));
+      }
+    }
+    const ssize_t n = sys::RealEnv().Write(fd, data, size);
+    if (n > 0) {
+      std::lock_guard lock(mutex_);
+      if (copy_.onWrite) copy_.moved += n;
+    }
+    return n;
+  }
+
   std::atomic<long long> bytesPerSecond{0};
   std::atomic<void (*)()> pieceHook{nullptr};
   std::atomic<long long> throughBuffer{0};
@@ -74,6 +98,7 @@ class DisturbingEnv : public sys::Env {
     long long signalAt = -1;
     int signal = SIGTERM;
     long long moved = 0;
+    bool onWrite = false;  // the disturbed call is a new file's, not a copy's
   };
 
   // One piece of the current copy from `in`, disturbed as its rule says.

@@ -18,8 +18,9 @@ struct Rule {
   int nth = 0;               // 1-based: fail only the nth matching call; 0: every matching call
   std::string pathContains = {};  // empty: any path; else the Windows path must contain it
   uint32_t error = 5;        // the code GetLastError reports (ERROR_ACCESS_DENIED by default)
-  // For CopyFileA only: write this many bytes of the target before failing
-  // (a copy that breaks off in the middle). -1: fail before writing.
+  // For CopyFileA and WriteNewFile only: write this many bytes of the target
+  // before failing (a write that breaks off in the middle). -1: fail before
+  // writing.
   long long failAfterBytes = -1;
   // For CopyFileA only: once this many bytes are copied, the source file is
   // cut to that length, as another program writing it might do. -1: never.
