@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/Fitting.h"
+#include "picture/core/Fitting.h"
+#include "picture/core/HandedPixels.h"
+#include "platform/base/BitmapLimits.h"
 #include "picture/host/BoxFit.h"
 
 namespace picturehost {
@@ -31,8 +33,7 @@ void HostBitmap::MakeFull() {
   if (own_ || width_ == 0 || height_ == 0) return;
   SharedMemory full = SharedMemory::Create(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   if (!full.Valid() || full.Data() == nullptr) {
-    throw BitmapError("Not enough memory for a bitmap of " + std::to_string(width_) + " x " +
-                      std::to_string(height_) + " pixels");
+    throw BitmapError(bitmaplimits::NoMemoryText(width_, height_));
   }
   const int32_t sw = stored_.storedWidth;
   const int32_t sh = stored_.storedHeight;
@@ -61,13 +62,11 @@ void HostBitmap::SetSize(int32_t width, int32_t height) {
   SharedMemory resized;
   if (width > 0 && height > 0) {
     if (static_cast<long long>(width) * height > MaxPixels) {
-      throw BitmapError("Cannot make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels");
+      throw BitmapError(bitmaplimits::CannotMakeText(width, height));
     }
     resized = SharedMemory::Create(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (!resized.Valid() || resized.Data() == nullptr) {
-      throw BitmapError("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels");
+      throw BitmapError(bitmaplimits::NoMemoryText(width, height));
     }
     if (pixels_.Data() != nullptr) MakeFull();
     for (int32_t y = 0; y < height; ++y) {
@@ -102,7 +101,7 @@ HDC HostBitmap::Handle() {
 int HostBitmap::Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size) {
   *size = stored_;
   const long long area = static_cast<long long>(width_) * height_;
-  if (own_ && area > kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
+  if (own_ && area > picture::kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
     const picture::Placement place = picture::FitPicture(width_, height_, panelWidth, panelHeight);
     const long long fittedArea = static_cast<long long>(place.width) * place.height;
     // A panel so small that the boxes would outgrow the fit's sums gets the

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "picture/HostProtocol.h"
+#include "picture/core/Protocol.h"
+#include "platform/base/BitmapLimits.h"
 #include "platform/abi/dib.h"
 #include "platform/process/SharedMemory.h"
 
@@ -48,7 +49,7 @@ class HostBitmap {
   int Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size);
 
   // The largest bitmap made, in pixels, as the window's.
-  static constexpr long long MaxPixels = 100000000LL;
+  static constexpr long long MaxPixels = bitmaplimits::kMaxBitmapPixels;
 
  private:
   void MakeFull();
@@ -61,9 +62,5 @@ class HostBitmap {
   bool changed_ = false;
   DeviceContext dc_{};
 };
-
-// Above this many pixels, a picture shown smaller is handed over already
-// fitted, so the window's process never holds more than it draws.
-constexpr long long kHandFittedAbove = 2'000'000;
 
 }  // namespace picturehost

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/abi/dib.h"
+#include "platform/base/BitmapLimits.h"
 #include "platform/text/Text.h"
 
 class QImage;
@@ -78,7 +79,7 @@ class TBitmap {
   void SetOnChange(void (*callback)(void*), void* context);
 
   // The largest bitmap made, in pixels.
-  static constexpr long long MaxPixels = 100000000LL;
+  static constexpr long long MaxPixels = bitmaplimits::kMaxBitmapPixels;
 
  private:
   void Replace(int width, int height, QImage&& image);

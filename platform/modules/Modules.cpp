@@ -13,6 +13,7 @@
 #include "platform/modules/Activity.h"
 #include "platform/system/Fault.h"
 #include "platform/system/Files.h"
+#include "platform/system/InstallerFolder.h"
 #include "platform/system/Names.h"
 #include "platform/system/Paths.h"
 
@@ -28,7 +29,7 @@ bool IsFile(const std::string& host) {
 std::optional<std::string> FindModule(std::string_view name) {
   std::vector<AnsiString> candidates;
   if (names::LastNameStart(name) == 0) {
-    AnsiString exeFolder = ExtractFileDir(ExecutablePath());
+    AnsiString exeFolder = InstallerFolder();
     if (!exeFolder.empty()) {
       candidates.push_back(exeFolder + (LastCharIsBackslash(exeFolder) ? "" : "\\") + AnsiString(name));
     }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "tests/picture/PictureSupport.h"
 
@@ -47,16 +47,15 @@ const HostileCase kHostile[] = {
 class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
-    picturehost::SetTimeLimit(kLimit);
-    picturehost::SetMemoryLimit(size_t{768} << 20);
+    picture::DefaultHostSettings().timeLimit = kLimit;
+    picture::DefaultHostSettings().memoryLimit = size_t{768} << 20;
   }
   void TearDown() override {
     installer_.DestroyForm();
-    EXPECT_EQ(picturehost::HostPid(), 0);
+    EXPECT_EQ(picture::HostClient::Ahead(), nullptr);
     // Every host this test saw is gone, reaped too (a zombie still answers).
-    for (pid_t pid : hosts_) EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "host " << pid << " is left";
-    picturehost::SetTimeLimit(std::chrono::milliseconds(10'000));
-    picturehost::SetMemoryLimit(size_t{2} << 30);
+    for (pid_t pid : hosts_) EXPECT_TRUE(ProcessGone(pid)) << "host " << pid << " is left";
+    picture::DefaultHostSettings() = saved_;
   }
 
   TFrameForm& MakeForm(const std::vector<std::string>& plugins) {
@@ -93,7 +92,8 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
   // a module whose fault the host's guard caught is blamed for nothing.
   void ExpectNotAskedAgain(const std::string& module) {
     std::vector<std::string> blamed;
-    for (const std::string& path : picturehost::BlamedModules()) blamed.push_back(fs::path(path).filename());
+    for (const std::string& path : installer_.Form().PictureHost->BlamedModules())
+      blamed.push_back(fs::path(path).filename());
     if (!GetParam().endsTheHost) {
       EXPECT_EQ(blamed, std::vector<std::string>{});
       return;
@@ -113,7 +113,7 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
     installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
     if (boundAhead) {
-      picturehost::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
+      picture::HostClient::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
       Remember();
     }
     TFrameForm& form = MakeForm({"Good.spi"});
@@ -126,9 +126,11 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
   }
 
   void Remember() {
-    if (picturehost::HostPid() != 0) hosts_.insert(picturehost::HostPid());
+    if (picture::HostClient::Ahead() != nullptr) hosts_.insert(picture::HostClient::Ahead()->HostPid());
+    if (installer_.HostPid() != 0) hosts_.insert(installer_.HostPid());
   }
 
+  const picture::HostSettings saved_ = picture::DefaultHostSettings();
   Installer installer_;
   std::set<pid_t> hosts_;
 };
@@ -187,22 +189,24 @@ TEST(BindAhead, ServesTheFormsBindOfTheSameFolderOnly) {
     installer.AddRealLibrary();
     installer.WriteWork("pic.jpg", MakeJpeg(64, 48));
     const fs::path dist = fs::canonical(fs::path(installer.InDist("pic.jpg")).parent_path());
-    picturehost::StartAhead(sameFolder ? dist.string() : (dist.parent_path() / "elsewhere").string());
-    const pid_t ahead = picturehost::HostPid();
+    picture::HostClient::StartAhead(sameFolder ? dist.string() : (dist.parent_path() / "elsewhere").string());
+    ASSERT_NE(picture::HostClient::Ahead(), nullptr);
+    const pid_t ahead = picture::HostClient::Ahead()->HostPid();
     ASSERT_NE(ahead, 0);
 
     TFrameForm& form = installer.MakeForm();
     if (sameFolder) {
-      EXPECT_EQ(picturehost::HostPid(), ahead);
+      EXPECT_EQ(installer.HostPid(), ahead);
     } else {
-      EXPECT_NE(picturehost::HostPid(), ahead);
-      EXPECT_TRUE(kill(ahead, 0) == -1 && errno == ESRCH) << "the host bound ahead is left";
+      EXPECT_NE(installer.HostPid(), ahead);
+      EXPECT_TRUE(ProcessGone(ahead)) << "the host bound ahead is left";
     }
-    EXPECT_EQ(picturehost::Describe().loadedModules.size(), 7u);
+    EXPECT_EQ(installer.Describe().loadedModules.size(), 7u);
     form.ShowPicture("pic.jpg");
     EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
+    const pid_t host = installer.HostPid();
     installer.DestroyForm();
-    EXPECT_EQ(picturehost::HostPid(), 0);
+    EXPECT_TRUE(ProcessGone(host));
   }
 }
 

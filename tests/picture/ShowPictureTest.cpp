@@ -12,13 +12,13 @@
 
 #include <ctime>
 
-#include "picture/Weekday.h"
+#include "picture/client/Weekday.h"
 #include "platform/text/DateTime.h"
 #include "platform/gui/Controls.h"
 #include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "platform/text/Text.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -42,7 +42,7 @@ class ShowPictureTest : public ::testing::Test {
  protected:
   void TearDown() override {
     // Every block a plug-in handed over was given back (-1: no host runs).
-    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
+    EXPECT_LE(DescribeHost().liveBlocks, 0) << "local memory blocks leaked";
     installer_.DestroyForm();
   }
 
@@ -402,7 +402,7 @@ class FormResizeTest : public ShowPictureTest {
   }
   void TearDown() override {
     // Every block a plug-in handed over was given back (-1: no host runs).
-    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
+    EXPECT_LE(DescribeHost().liveBlocks, 0) << "local memory blocks leaked";
     SetClockForTesting(nullptr);
     SetDayNamesForTesting(nullptr);
     ShowPictureTest::TearDown();

@@ -5,8 +5,9 @@
 // in the picture host; one request there covers both of their ways.
 #include <memory>
 
-#include "picture/Fitting.h"
-#include "picture/HostRequest.h"
+#include "picture/client/HostClient.h"
+#include "picture/core/Fitting.h"
+#include "picture/client/HostRequest.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/text/Text.h"
@@ -57,9 +58,10 @@ void TFrameForm::ShowPicture(const AnsiString& fileName) {
     request.plugins = PluginList.get();
     request.pluginCount = PluginCount;
     request.image = Image1;
+    request.drawn = true;
     request.panelWidth = Panel2->Width();
     request.panelHeight = Panel2->Height();
-    shown = picture::DecodeInHost(request, target);
+    shown = picture::DecodeInHost(*PictureHost, request, target);
   }
   if (!shown) return;
 

@@ -1,0 +1,56 @@
+#include "picture/client/HostRequest.h"
+
+#include "picture/client/HostClient.h"
+#include "platform/base/Classes.h"
+#include "platform/base/Exception.h"
+#include "platform/system/Files.h"
+
+namespace picture {
+
+bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target) {
+  picturehost::ShowRequest ask;
+  ask.fileName = request.fileName;
+  ask.folder = GetCurrentHostDir();
+  ask.tryLibrary = request.tryLibrary;
+  ask.tryPlugins = true;
+  ask.pluginsFromInstallerFolder = request.pluginsFromInstallerFolder;
+  for (int i = 0; request.plugins != nullptr && i < request.pluginCount && i < request.plugins->Count(); ++i) {
+    ask.plugins.push_back(request.plugins->Strings(i));
+  }
+  ask.drawn = request.drawn;
+  ask.panelWidth = request.panelWidth;
+  ask.panelHeight = request.panelHeight;
+  ask.target = picturehost::Pixels{target->Width(), target->Height(), target->StoredWidth(), target->StoredHeight()};
+
+  SharedMemory current;
+  ask.keptToken = host.KeptBitmap().TokenOf(BitmapState{target, target->Version()});
+  if (ask.keptToken == 0 && ask.target.Bytes() > 0) {
+    current = SharedMemory::Create(ask.target.Bytes());
+    if (current.Data() != nullptr) {
+      target->CopyPixels(current.Data());
+    } else {
+      ask.target.storedWidth = ask.target.storedHeight = 0;
+      current = SharedMemory();
+    }
+  }
+
+  const auto answer = host.Show(std::move(ask), current);
+  if (!answer) {
+    host.KeptBitmap().Forget();
+    return false;
+  }
+  const picturehost::ShowOutcome& outcome = answer->outcome;
+  if (outcome.imageSized && request.image != nullptr) {
+    request.image->SetWidth(outcome.imageWidth);
+    request.image->SetHeight(outcome.imageHeight);
+  }
+  if (outcome.targetChanged) {
+    const picturehost::Pixels& p = outcome.target;
+    target->AssignPixels(p.width, p.height, p.storedWidth, p.storedHeight, answer->pixels.Data());
+  }
+  host.KeptBitmap().KeepAs(outcome.token, BitmapState{target, target->Version()});
+  if (outcome.bitmapFailed) throw EOutOfResources(outcome.bitmapError);
+  return outcome.shown;
+}
+
+}  // namespace picture
