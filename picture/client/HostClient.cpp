@@ -1,5 +1,8 @@
 #include "picture/client/HostClient.h"
 
+#include <algorithm>
+
+#include "picture/core/HandedPixels.h"
 #include "platform/process/Child.h"
 #include "platform/system/Files.h"
 #include "platform/system/Root.h"
@@ -78,23 +81,26 @@ bool HostClient::StartHost() {
   return host_ != nullptr;
 }
 
-// Waits for the host's next answer that is not an activity report. While
-// the host runs module code, that code has the time limit; a host that
-// dies, goes silent past it or grows too large is ended and the module it
-// was running is blamed.
-std::optional<std::string> HostClient::Await(int* answerFd) {
+HostClient::Deadline HostClient::RequestDeadline() const {
+  return std::chrono::steady_clock::now() + settings_.timeLimit;
+}
+
+// Waits until `deadline` for the host's next answer that is not an activity
+// report. A host that dies, has not answered by then or grows too large is
+// ended, and the module it was running is blamed; when it was running none,
+// the module it ran last for this request, whose code may still run in a
+// thread of its own (one that holds the loader's lock stops the host before
+// it can say which module it enters); none when no module ran for it.
+std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
   if (!host_) return std::nullopt;
   const bool watchMemory = !ChildProcess::AddressLimitApplies();
   using Clock = std::chrono::steady_clock;
   std::string inModule;
-  Clock::time_point deadline{};
+  std::string lastModule;
   for (;;) {
-    int wait = -1;
-    if (!inModule.empty()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
-    if (watchMemory && (wait < 0 || wait > kMemoryLookMs)) wait = kMemoryLookMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int wait = left > 0 ? static_cast<int>(left) : 0;
+    if (watchMemory && wait > kMemoryLookMs) wait = kMemoryLookMs;
 
     std::string answer;
     int received = -1;
@@ -104,7 +110,7 @@ std::optional<std::string> HostClient::Await(int* answerFd) {
         if (received >= 0) SharedMemory::Map(received, 0);
         const auto activity = Decode<ActivityReport>(answer);
         inModule = activity ? activity->modulePath : std::string();
-        deadline = Clock::now() + settings_.timeLimit;
+        if (!inModule.empty()) lastModule = inModule;
         continue;
       }
       if (answerFd != nullptr) {
@@ -114,26 +120,28 @@ std::optional<std::string> HostClient::Await(int* answerFd) {
       }
       return answer;
     }
-    const bool overdue = !inModule.empty() && Clock::now() >= deadline;
+    const bool overdue = Clock::now() >= deadline;
     const bool tooLarge = watchMemory && host_->ResidentBytes() > settings_.memoryLimit;
     if (got == Channel::Received::TimedOut && !overdue && !tooLarge) continue;
-    Blame(inModule);
+    Blame(!inModule.empty() ? inModule : lastModule);
     EndHost();
     return std::nullopt;
   }
 }
 
 // Sends `message` and waits for its answer.
-std::optional<std::string> HostClient::Send(const std::string& message, int fd, int* answerFd) {
+std::optional<std::string> HostClient::Send(const std::string& message, int fd, int* answerFd, Deadline deadline) {
   if (!host_) return std::nullopt;
   if (!host_->Link().Send(message, fd)) {
     EndHost();
     return std::nullopt;
   }
-  return Await(answerFd);
+  return Await(answerFd, deadline);
 }
 
-bool HostClient::SendBind() { return Send(Encode(BindRequest{boundFolder_, blamed_}), -1, nullptr).has_value(); }
+bool HostClient::SendBind() {
+  return Send(Encode(BindRequest{boundFolder_, blamed_}), -1, nullptr, RequestDeadline()).has_value();
+}
 
 // A host bound ahead of a form that did not bind the same library is of no
 // use: it is ended, and the form's requests start afresh.
@@ -165,8 +173,9 @@ void HostClient::Bind(const std::string& folder) {
   if (ahead_.pending && host_ && folder == ahead_.folder && blamed_ == ahead_.refused) {
     ahead_.pending = false;
     // The bind sent ahead is this one: only its answer is left to read. A
-    // module that fails it is blamed as in any bind.
-    Await(nullptr);
+    // module that fails it is blamed as in any bind; the wait counts from
+    // now, as the form's own bind would.
+    Await(nullptr, RequestDeadline());
     return;
   }
   DropBindAhead();
@@ -179,11 +188,14 @@ void HostClient::Bind(const std::string& folder) {
 
 void HostClient::Release() {
   DropBindAhead();
-  if (host_ && bound_) Send(Encode(ReleaseRequest{}), -1, nullptr);
+  // One bound for the whole ending: the release, the quit and the exit.
+  const Deadline end = std::chrono::steady_clock::now() + settings_.endLimit;
+  if (host_ && bound_) Send(Encode(ReleaseRequest{}), -1, nullptr, end);
   bound_ = false;
   if (host_) {
-    Send(Encode(QuitRequest{}), -1, nullptr);
-    if (host_ && !host_->WaitForExit(1000)) host_->Kill();
+    Send(Encode(QuitRequest{}), -1, nullptr, end);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (host_ && !host_->WaitForExit(static_cast<int>(std::max<long long>(left.count(), 0)))) host_->Kill();
   }
   EndHost();
 }
@@ -193,31 +205,28 @@ std::optional<ShowAnswer> HostClient::Show(ShowRequest request, const SharedMemo
   if (!ReadyHost()) return std::nullopt;
   request.refused = blamed_;
   int fd = -1;
-  const auto answer = Send(Encode(request), targetPixels.Valid() ? targetPixels.Fd() : -1, &fd);
+  const auto answer =
+      Send(Encode(request), targetPixels.Valid() ? targetPixels.Fd() : -1, &fd, RequestDeadline());
   if (!answer) return std::nullopt;
+  ReceivedBlock pixels(fd);
+  // An answer that does not read whole, or whose pixels are more than the
+  // bitmap or than the window draws, or that are missing, does not hold.
   auto outcome = Decode<ShowOutcome>(*answer);
-  if (!outcome) {
-    if (fd >= 0) SharedMemory::Map(fd, 0);
+  const bool holds = outcome && (!outcome->targetChanged ||
+                                 (HandedWithinRule(outcome->target, request.drawn, request.panelWidth,
+                                                   request.panelHeight) &&
+                                  (outcome->target.Bytes() == 0 || pixels.Valid())));
+  if (!holds) {
     EndHost();
     return std::nullopt;
   }
-  ShowAnswer result{std::move(*outcome), SharedMemory()};
-  if (result.outcome.targetChanged) {
-    result.pixels = SharedMemory::Map(fd, result.outcome.target.Bytes());
-    if (result.outcome.target.Bytes() > 0 && result.pixels.Data() == nullptr) {
-      EndHost();
-      return std::nullopt;
-    }
-  } else if (fd >= 0) {
-    SharedMemory::Map(fd, 0);
-  }
-  return result;
+  return ShowAnswer{std::move(*outcome), outcome->targetChanged ? std::move(pixels) : ReceivedBlock()};
 }
 
 BindingReport HostClient::Describe() {
   DropBindAhead();
   if (!host_) return {};
-  const auto answer = Send(Encode(DescribeRequest{}), -1, nullptr);
+  const auto answer = Send(Encode(DescribeRequest{}), -1, nullptr, RequestDeadline());
   if (!answer) return {};
   return Decode<BindingReport>(*answer).value_or(BindingReport{});
 }

@@ -1,10 +1,10 @@
 // The window's side of the picture host, one object per form: starts the
 // host process when a request needs one, sends each request and waits for
-// its answer, and ends and replaces a host that dies, stops answering while
-// it runs a module, or grows past its memory limit. The module that was
-// running then is blamed: this client never lets it be loaded again (a
-// library module then counts as missing). Nothing is ever shown to the user
-// about any of this.
+// its answer, and ends and replaces a host that dies, does not answer in
+// time, grows past its memory limit or answers what does not hold. The
+// module that was running then, or else the one it ran last, is blamed: this
+// client never lets it be loaded again (a library module then counts as
+// missing). Nothing is ever shown to the user about any of this.
 #pragma once
 
 #include <sys/types.h>
@@ -27,11 +27,18 @@ struct HostSettings {
   // The host's program; empty: setup-runtime/picture-host beside the running
   // program.
   std::string program;
-  // How long module code may run before its host is ended. A legitimate
-  // picture of 100 megapixels decodes in about a second on a two-core
-  // machine (three in a sanitizer build); ten seconds leave room for a slow
-  // disk and a busy machine, and are still a wait a user accepts once.
+  // How long one request may take, from sending it to its answer, whatever
+  // runs in the host meanwhile; a host that has not answered by then is
+  // ended. A legitimate picture of 100 megapixels decodes in about a second
+  // on a two-core machine (three in a sanitizer build), and binding the
+  // library takes milliseconds; ten seconds leave room for a slow disk and a
+  // busy machine, and are still a wait a user accepts once.
   std::chrono::milliseconds timeLimit{10'000};
+  // How long ending a host may take (releasing the library, which runs the
+  // modules' finalisers, then its own exit) before it is killed. Unloading
+  // the library takes milliseconds; more than this would be noticed as a
+  // window that does not go.
+  std::chrono::milliseconds endLimit{2'000};
   // How much memory the host may use. A 100-megapixel picture takes about
   // 800 MB in the host (the library's copy and the bitmap); twice that leaves
   // room, and a bomb ends at it.
@@ -44,7 +51,7 @@ HostSettings& DefaultHostSettings();
 // An answer to a picture request, with the pixels that came along.
 struct ShowAnswer {
   picturehost::ShowOutcome outcome;
-  SharedMemory pixels;  // when the target changed
+  ReceivedBlock pixels;  // when the target changed
 };
 
 // The window's bitmap as an answer left it: which one, at which version.
@@ -89,6 +96,10 @@ class HostClient {
   // The running host's binding (tests); empty when there is no host.
   picturehost::BindingReport Describe();
 
+  // Ends the host after an answer that did not hold (its pixels could not
+  // be read as it described them).
+  void Abandon() { EndHost(); }
+
   // The window's target as the running host's last answer left it.
   KeptTarget<BitmapState>& KeptBitmap() { return kept_; }
 
@@ -101,8 +112,10 @@ class HostClient {
   bool StartHost();
   void EndHost();
   void Blame(const std::string& module);
-  std::optional<std::string> Await(int* answerFd);
-  std::optional<std::string> Send(const std::string& message, int fd, int* answerFd);
+  using Deadline = std::chrono::steady_clock::time_point;
+  Deadline RequestDeadline() const;
+  std::optional<std::string> Await(int* answerFd, Deadline deadline);
+  std::optional<std::string> Send(const std::string& message, int fd, int* answerFd, Deadline deadline);
   bool SendBind();
   void DropBindAhead();
   bool ReadyHost();

@@ -46,7 +46,15 @@ bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target)
   }
   if (outcome.targetChanged) {
     const picturehost::Pixels& p = outcome.target;
-    target->AssignPixels(p.width, p.height, p.storedWidth, p.storedHeight, answer->pixels.Data());
+    const bool read = target->AssignPixels(p.width, p.height, p.storedWidth, p.storedHeight,
+                                           [&](unsigned char* pixels, size_t bytes) {
+                                             return bytes == p.Bytes() && answer->pixels.ReadInto(pixels, bytes);
+                                           });
+    if (!read) {
+      // The pixels are not what the answer said: that picture failed.
+      host.Abandon();
+      return false;
+    }
   }
   host.KeptBitmap().KeepAs(outcome.token, BitmapState{target, target->Version()});
   if (outcome.bitmapFailed) throw EOutOfResources(outcome.bitmapError);

@@ -82,7 +82,7 @@ ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
   outcome.imageHeight = image.height;
   outcome.targetChanged = target.Changed();
   int handed = -1;
-  if (outcome.targetChanged) handed = target.Hand(request.panelWidth, request.panelHeight, &outcome.target);
+  if (outcome.targetChanged) handed = target.Hand(request.drawn, request.panelWidth, request.panelHeight, &outcome.target);
   outcome.token = kept.Keep(std::move(bitmap));
   channelToWindow->Send(Encode(outcome), handed);
   return outcome;

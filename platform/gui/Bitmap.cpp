@@ -132,6 +132,19 @@ void TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHei
   Replace(std::max(width, 0), std::max(height, 0), std::move(stored));
 }
 
+bool TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHeight,
+                           const std::function<bool(unsigned char* pixels, size_t bytes)>& fill) {
+  QImage stored;
+  if (storedWidth > 0 && storedHeight > 0) {
+    stored = QImage(storedWidth, storedHeight, QImage::Format_RGB32);
+    if (stored.isNull()) throw EOutOfResources(bitmaplimits::NoMemoryText(storedWidth, storedHeight));
+    // 32-bit rows need no padding: the buffer is the rows one after another.
+    if (!fill(stored.bits(), static_cast<size_t>(stored.sizeInBytes()))) return false;
+  }
+  Replace(std::max(width, 0), std::max(height, 0), std::move(stored));
+  return true;
+}
+
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
   const auto host = paths::ToHost(fileName);
   if (!host) throw EInvalidGraphic("Cannot open the picture " + fileName);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "platform/abi/dib.h"
@@ -67,6 +68,11 @@ class TBitmap {
   // (laid out as CopyPixels writes them). Raises EOutOfResources when the
   // stored size cannot be made.
   void AssignPixels(int width, int height, int storedWidth, int storedHeight, const unsigned char* pixels);
+  // The same with the stored pixels written by `fill` into the bitmap's own
+  // buffer (`bytes` of them, laid out as CopyPixels writes them). When fill
+  // returns false the bitmap stays as it was, and so does the result.
+  bool AssignPixels(int width, int height, int storedWidth, int storedHeight,
+                    const std::function<bool(unsigned char* pixels, size_t bytes)>& fill);
 
   // The pixels (Format_RGB32); a null image while either size is 0.
   QImage& Image();

@@ -42,6 +42,15 @@ std::optional<std::string> FindModule(std::string_view name) {
   return std::nullopt;
 }
 
+// Returns once no other thread holds the dynamic loader's lock. A module's
+// thread that keeps it (one that loads a helper whose initialiser never
+// returns) stops this thread here, before the next module is named to the
+// watcher, so that the blame stays with the module that ran last.
+void WaitForLoader() {
+  Dl_info info;
+  dladdr(reinterpret_cast<const void*>(&WaitForLoader), &info);
+}
+
 }  // namespace
 
 HMODULE LoadLibraryA(const char* name) {
@@ -63,6 +72,7 @@ HMODULE LoadLibraryA(const char* name) {
     return nullptr;
   }
   // Loading runs the module's initialisers.
+  WaitForLoader();
   modules::Entering(path);
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   modules::Left();
@@ -102,6 +112,7 @@ BOOL FreeLibrary(HMODULE module) {
   // Unloading the last reference runs the module's finalisers.
   link_map* map = nullptr;
   const bool named = dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr;
+  WaitForLoader();
   modules::Entering(named ? std::string(map->l_name) : std::string("?"));
   const bool closed = dlclose(module) == 0;
   modules::Left();

@@ -42,6 +42,9 @@ const HostileCase kHostile[] = {
     {"Abort", FIXTURE_HOSTILE_ABORT_PATH},          {"Hang", FIXTURE_HOSTILE_HANG_PATH},
     {"HangAlloc", FIXTURE_HOSTILE_HANG_ALLOC_PATH}, {"Greedy", FIXTURE_HOSTILE_GREEDY_PATH},
     {"Deep", FIXTURE_HOSTILE_DEEP_PATH, false},            {"CloseFds", FIXTURE_HOSTILE_CLOSE_FDS_PATH},
+    // Its thread stops the host before the host can say which module it
+    // enters next: the module it ran last is blamed.
+    {"LoaderLock", FIXTURE_HOSTILE_LOADER_LOCK_PATH},
 };
 
 class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
@@ -208,6 +211,65 @@ TEST(BindAhead, ServesTheFormsBindOfTheSameFolderOnly) {
     installer.DestroyForm();
     EXPECT_TRUE(ProcessGone(host));
   }
+}
+
+// A plug-in's thread shrinks the host's pixel file once the picture is in
+// it, before the host answers: the answer no longer holds, so that picture
+// shows nothing, the window's process reads no pixel that is gone, and the
+// host that sent it is ended.
+TEST(Containment, PixelsShrunkBeforeTheWindowReadsShowNothing) {
+  Installer installer;
+  installer.AddModule(FIXTURE_SPI_SHRINK_PATH, "Shrink.spi");
+  installer.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = installer.MakeForm();
+  form.Panel2->SetWidth(600);
+  form.Panel2->SetHeight(400);
+  const pid_t bound = installer.HostPid();
+  ASSERT_NE(bound, 0);
+
+  form.ShowPicture("pic.gif");
+  EXPECT_EQ(CountOf("GetPicture"), 1);  // the plug-in decoded
+  TBitmap* target = form.Image1->Picture()->Bitmap();
+  EXPECT_EQ(target->Width(), 0);
+  EXPECT_EQ(target->StoredWidth(), 0);
+  EXPECT_TRUE(ProcessGone(bound));
+  installer.DestroyForm();
+}
+
+// A host stopped while idle (SIGSTOP) answers nothing: the next picture
+// waits at most the time limit, and ending the form at most its own bound;
+// the host is ended either way, and nothing is blamed, as no module ran.
+TEST(Containment, AStoppedHostIsEnded) {
+  const picture::HostSettings saved = picture::DefaultHostSettings();
+  picture::DefaultHostSettings().timeLimit = kLimit;
+  for (const bool showAgain : {true, false}) {
+    SCOPED_TRACE(showAgain ? "a picture shown" : "the form ended");
+    Installer installer;
+    installer.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+    installer.WriteDist("pic.gif", MakeGif(8, 8));
+    TFrameForm& form = installer.MakeForm();
+    form.Panel2->SetWidth(600);
+    form.Panel2->SetHeight(400);
+    form.ShowPicture("pic.gif");
+    ASSERT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
+    const pid_t stopped = installer.HostPid();
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+
+    if (showAgain) {
+      form.Image1->Picture()->Bitmap()->SetSize(0, 0);
+      form.ShowPicture("pic.gif");
+      EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 0);
+      EXPECT_TRUE(ProcessGone(stopped));
+      EXPECT_EQ(form.PictureHost->BlamedModules(), std::vector<std::string>{});
+      // The next request gets a fresh host, which decodes.
+      form.ShowPicture("pic.gif");
+      EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
+    }
+    installer.DestroyForm();
+    EXPECT_TRUE(ProcessGone(stopped));
+  }
+  picture::DefaultHostSettings() = saved;
 }
 
 }  // namespace
