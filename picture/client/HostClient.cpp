@@ -60,7 +60,8 @@ std::unique_ptr<HostClient> HostClient::ForForm() {
 pid_t HostClient::HostPid() const { return host_ ? host_->Pid() : 0; }
 
 void HostClient::Blame(const std::string& module) {
-  if (!module.empty() && module != "?") blamed_.push_back(module);
+  if (module.empty() || module == "?") return;
+  if (std::find(blamed_.begin(), blamed_.end(), module) == blamed_.end()) blamed_.push_back(module);
 }
 
 void HostClient::EndHost() {

@@ -1,5 +1,7 @@
 #include "picture/client/HostRequest.h"
 
+#include <optional>
+
 #include "picture/client/HostClient.h"
 #include "platform/base/Classes.h"
 #include "platform/base/Exception.h"
@@ -7,7 +9,11 @@
 
 namespace picture {
 
-bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target) {
+namespace {
+
+// One attempt at the request: what goes to the host, with the target's
+// pixels unless the host keeps them.
+std::optional<ShowAnswer> Attempt(HostClient& host, const HostRequest& request, TBitmap* target) {
   picturehost::ShowRequest ask;
   ask.fileName = request.fileName;
   ask.folder = GetCurrentHostDir();
@@ -33,11 +39,23 @@ bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target)
       current = SharedMemory();
     }
   }
+  return host.Show(std::move(ask), current);
+}
 
-  const auto answer = host.Show(std::move(ask), current);
-  if (!answer) {
+}  // namespace
+
+bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target) {
+  std::optional<ShowAnswer> answer;
+  for (;;) {
+    const size_t blamed = host.BlamedModules().size();
+    answer = Attempt(host, request, target);
+    if (answer) break;
     host.KeptBitmap().Forget();
-    return false;
+    // A module ended its host: the same request goes on in a fresh host, in
+    // which that module counts as one that cannot be loaded, so the next way
+    // or plug-in gets its turn. Each round blames one more module, so the
+    // rounds end.
+    if (host.BlamedModules().size() == blamed) return false;
   }
   const picturehost::ShowOutcome& outcome = answer->outcome;
   if (outcome.imageSized && request.image != nullptr) {

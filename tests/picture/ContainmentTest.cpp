@@ -121,7 +121,7 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     }
     TFrameForm& form = MakeForm({"Good.spi"});
 
-    EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
+    EXPECT_EQ(ShowsUntilDecoded(form, "pic.jpg"), 1) << "the plug-in did not decode the picture at once";
     // A library module that ended or froze the host counts as missing from
     // now on.
     form.ShowPicture("pic.jpg");
@@ -144,7 +144,8 @@ TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
   installer_.WriteDist("pic.gif", MakeGif(8, 8));
   TFrameForm& form = MakeForm({"Bad.spi", "Good.spi"});
 
-  EXPECT_GT(ShowsUntilDecoded(form, "pic.gif"), 0) << "the good plug-in never decoded the picture";
+  // The same request goes on without the bad plug-in: the first shows it.
+  EXPECT_EQ(ShowsUntilDecoded(form, "pic.gif"), 1) << "the good plug-in did not decode the picture at once";
   // A plug-in that ended or froze the host was asked at most once; a resize
   // does not repeat the damage.
   form.ShowPicture("pic.gif");
@@ -160,6 +161,43 @@ TEST_P(ContainmentTest, AsALibraryModuleBoundAhead) { LibraryModuleIsContained(t
 
 INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// Hostile plug-ins before a good one, each ending or freezing its host in
+// turn: one ShowPicture goes on in a fresh host past each of them, and the
+// good plug-in's picture shows; each bad one was asked once and is blamed.
+TEST(Containment, HostilePluginsBeforeAGoodOneHideNothing) {
+  const picture::HostSettings saved = picture::DefaultHostSettings();
+  picture::DefaultHostSettings().timeLimit = kLimit;
+  Installer installer;
+  const std::vector<std::pair<const char*, const char*>> bad = {{"Crash.spi", FIXTURE_HOSTILE_INIT_CRASH_PATH},
+                                                                {"Exit.spi", FIXTURE_HOSTILE_INIT_EXIT_PATH},
+                                                                {"Abort.spi", FIXTURE_HOSTILE_ABORT_PATH},
+                                                                {"Hang.spi", FIXTURE_HOSTILE_HANG_PATH}};
+  std::vector<std::string> order;
+  for (const auto& [name, path] : bad) {
+    installer.AddModule(path, name);
+    order.push_back(name);
+  }
+  installer.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+  installer.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = installer.MakeForm();
+  form.Panel2->SetWidth(600);
+  form.Panel2->SetHeight(400);
+  form.PluginList->Clear();
+  for (const std::string& name : order) form.PluginList->Add(name);
+  form.PluginList->Add("Good.spi");
+  form.PluginCount = static_cast<int32_t>(order.size() + 1);
+
+  form.ShowPicture("pic.gif");
+  TBitmap* target = form.Image1->Picture()->Bitmap();
+  EXPECT_EQ(target->Width(), 4);
+  EXPECT_EQ(PixelAt(target, 0, 0), 0xFF0000u);
+  std::vector<std::string> blamed;
+  for (const std::string& path : form.PictureHost->BlamedModules()) blamed.push_back(fs::path(path).filename());
+  EXPECT_EQ(blamed, order);
+  installer.DestroyForm();
+  picture::DefaultHostSettings() = saved;
+}
 
 // The window's process holds no module at any time: they are all the host's.
 TEST(Containment, TheWindowsProcessMapsNoModule) {
