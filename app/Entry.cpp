@@ -1,22 +1,14 @@
 #include "app/Entry.h"
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/DisplayCheck.h"
 #include "platform/gui/Forms.h"
-#include "platform/system/Files.h"
 #include "setup_window/Frame.h"
-#include "setup_window/WorkingFolder.h"
 
 void StartPictureHostAhead() {
   // Without a display the program ends at once: nothing is started for it.
   if (display::NoDisplayNamed()) return;
-  try {
-    std::string folder;
-    WithInstallerFolder([&] { folder = GetCurrentHostDir(); });
-    picturehost::StartAhead(folder);
-  } catch (...) {
-    // The form meets the same failure where it can be reported.
-  }
+  picture::HostClient::StartAhead();
 }
 
 int RunSetup() {

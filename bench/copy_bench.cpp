@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/gui/Dialogs.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/KeepPainting.h"
 #include "platform/system/CopyProgress.h"
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
-  picturehost::SetProgram(PICTURE_HOST_PATH);
+  picture::DefaultHostSettings().program = PICTURE_HOST_PATH;
   // As Setup does: the copy lets the window paint between its pieces.
   Application->Initialize();
   NoBoxes noBoxes;

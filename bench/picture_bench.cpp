@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
-  picturehost::SetProgram(PICTURE_HOST_PATH);
+  picture::DefaultHostSettings().program = PICTURE_HOST_PATH;
 
   const fs::path dist = root / "dist";
   fs::create_directories(dist);

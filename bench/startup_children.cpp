@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "app/Entry.h"
-#include "picture/Fitting.h"
-#include "picture/HostClient.h"
+#include "picture/core/Fitting.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -229,7 +229,7 @@ class Window : public QWidget {
 
 int SetupChild(const char* dist) {
   SetExecutablePath(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
-  picturehost::SetProgram((fs::absolute(dist) / "setup-runtime" / "picture-host").string());
+  picture::DefaultHostSettings().program = (fs::absolute(dist) / "setup-runtime" / "picture-host").string();
   std::unique_ptr<FirstPaint> watch;
   // The entry's steps (app/Entry.cpp), with the first paint watched.
   StartPictureHostAhead();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/support/ChildProcess.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
@@ -57,7 +57,7 @@ int Child(int argc, char** argv) {
   const fs::path dist = argv[2];
   const std::string picture = argv[3];
   QApplication qt(argc, argv);
-  picturehost::SetProgram((dist / "setup-runtime" / "picture-host").string());
+  picture::DefaultHostSettings().program = (dist / "setup-runtime" / "picture-host").string();
   SetExecutablePath(paths::ToWindows(dist.string()) + "\\Setup");
   SetCurrentDir(paths::ToWindows(dist.string()));
   auto form = std::make_unique<TFrameForm>(Application);

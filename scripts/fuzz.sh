@@ -11,7 +11,7 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [target...]}
 shift
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build-fuzz
-all="fuzz_hive fuzz_paths fuzz_imgkit fuzz_dib fuzz_gif fuzz_form"
+all="fuzz_hive fuzz_paths fuzz_imgkit fuzz_dib fuzz_gif fuzz_form fuzz_protocol"
 targets=${*:-$all}
 
 # The libraries are instrumented for coverage and checked by the sanitizers;

@@ -15,6 +15,9 @@ packages=(
   locales imagemagick openbox fluxbox
   patchelf qt6-wayland weston debootstrap xdotool binutils
   bindfs dbus at-spi2-core python3-pyatspi
+  # Windows modules and the Windows sample: Wine runs them, Debian's cross
+  # compiler for 32-bit Windows builds them (wine32 comes through multiarch).
+  wine wine32:i386 wine64 gcc-mingw-w64-i686 g++-mingw-w64-i686
 )
 
 missing=()
@@ -30,5 +33,11 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# wine32 is a package of the i386 architecture; the update below then lists it.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+# Another installation running at the same time holds the lock for a while.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${apt_wait[@]}" update
+$SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends "${missing[@]}"

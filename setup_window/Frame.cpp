@@ -2,12 +2,14 @@
 // destruction of the form's own fields.
 #include "setup_window/Frame.h"
 
+#include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "setup_window/WorkingFolder.h"
 
 TFrameForm* FrameForm = nullptr;
 
-TFrameForm::TFrameForm(TApplication* /*owner*/) : TForm("FrameForm") {
+TFrameForm::TFrameForm(TApplication* /*owner*/)
+    : TForm("FrameForm"), PictureHost(picture::HostClient::ForForm()) {
   BindField("Panel1", Panel1);
   BindField("Panel2", Panel2);
   BindField("Panel3", Panel3);
@@ -59,4 +61,4 @@ void TFrameForm::FormCreate(void* /*sender*/) {
 
 void TFrameForm::FormDestroy(void* /*sender*/) { FreeImageLibrary(); }
 
-AnsiString TFrameForm::InstallerFolder() const { return ExtractFileDir(Application->ExeName()); }
+AnsiString TFrameForm::InstallerFolder() const { return ::InstallerFolder(); }

@@ -8,6 +8,10 @@
 #include "platform/base/Classes.h"
 #include "platform/gui/Forms.h"
 
+namespace picture {
+class HostClient;
+}
+
 class TFrameForm : public TForm {
  public:
   // Published fields, bound by name to the controls of the form description.
@@ -44,6 +48,8 @@ class TFrameForm : public TForm {
   AnsiString ProgramFilesFolder;
   int32_t PluginCount = 0;
   std::unique_ptr<TStringList> PluginList;
+  // The form's client of the picture host, which runs the outside modules.
+  std::unique_ptr<picture::HostClient> PictureHost;
 
   // Setup window.
   void ReadDefaultFolders();

@@ -4,8 +4,8 @@
 // when the work ends with an error.
 #pragma once
 
-#include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
+#include "platform/system/InstallerFolder.h"
 
 template <class F>
 void WithInstallerFolder(F&& work) {
@@ -13,6 +13,6 @@ void WithInstallerFolder(F&& work) {
     AnsiString folder;
     ~Restore() { SetCurrentDir(folder); }
   } restore{GetCurrentDir()};
-  SetCurrentDir(ExtractFileDir(Application->ExeName()));
+  SetCurrentDir(InstallerFolder());
   work();
 }

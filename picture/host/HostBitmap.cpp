@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/Fitting.h"
+#include "picture/core/HandedPixels.h"
+#include "platform/base/BitmapLimits.h"
 #include "picture/host/BoxFit.h"
 
 namespace picturehost {
@@ -14,6 +15,25 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 uint32_t* Row(const SharedMemory& m, int32_t width, int32_t y) {
   return reinterpret_cast<uint32_t*>(m.Data()) + static_cast<size_t>(y) * static_cast<size_t>(width);
+}
+
+// Fits w x h pixels into dw x dh: the mean of each box where the boxes are
+// small enough for the box fit's sums; else, for a picture far longer or
+// wider than where it is drawn, one pixel of each box.
+void Fit(const uint32_t* from, int32_t w, int32_t h, uint32_t* to, int32_t dw, int32_t dh) {
+  const long long area = static_cast<long long>(w) * h;
+  const long long fittedArea = static_cast<long long>(dw) * dh;
+  if (area / fittedArea < (1LL << 20) && h / dh < kMaxBoxRows) {
+    BoxFit(from, w, h, to, dw, dh);
+    return;
+  }
+  for (int32_t y = 0; y < dh; ++y) {
+    const uint32_t* row = from + static_cast<size_t>(static_cast<long long>(y) * h / dh) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < dw; ++x) {
+      to[static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)] =
+          0xFF000000u | row[static_cast<long long>(x) * w / dw];
+    }
+  }
 }
 
 }  // namespace
@@ -31,8 +51,7 @@ void HostBitmap::MakeFull() {
   if (own_ || width_ == 0 || height_ == 0) return;
   SharedMemory full = SharedMemory::Create(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   if (!full.Valid() || full.Data() == nullptr) {
-    throw BitmapError("Not enough memory for a bitmap of " + std::to_string(width_) + " x " +
-                      std::to_string(height_) + " pixels");
+    throw BitmapError(bitmaplimits::NoMemoryText(width_, height_));
   }
   const int32_t sw = stored_.storedWidth;
   const int32_t sh = stored_.storedHeight;
@@ -61,13 +80,11 @@ void HostBitmap::SetSize(int32_t width, int32_t height) {
   SharedMemory resized;
   if (width > 0 && height > 0) {
     if (static_cast<long long>(width) * height > MaxPixels) {
-      throw BitmapError("Cannot make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " pixels");
+      throw BitmapError(bitmaplimits::CannotMakeText(width, height));
     }
     resized = SharedMemory::Create(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     if (!resized.Valid() || resized.Data() == nullptr) {
-      throw BitmapError("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
-                        std::to_string(height) + " pixels");
+      throw BitmapError(bitmaplimits::NoMemoryText(width, height));
     }
     if (pixels_.Data() != nullptr) MakeFull();
     for (int32_t y = 0; y < height; ++y) {
@@ -99,25 +116,22 @@ HDC HostBitmap::Handle() {
   return &dc_;
 }
 
-int HostBitmap::Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size) {
+int HostBitmap::Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size) {
   *size = stored_;
-  const long long area = static_cast<long long>(width_) * height_;
-  if (own_ && area > kHandFittedAbove && panelWidth > 0 && panelHeight > 0) {
-    const picture::Placement place = picture::FitPicture(width_, height_, panelWidth, panelHeight);
-    const long long fittedArea = static_cast<long long>(place.width) * place.height;
-    // A panel so small that the boxes would outgrow the fit's sums gets the
-    // picture whole.
-    if (fittedArea > 0 && fittedArea < area && area / fittedArea < (1LL << 20) &&
-        height_ / place.height < kMaxBoxRows) {
-      const size_t bytes = static_cast<size_t>(place.width) * static_cast<size_t>(place.height) * 4;
-      if (fitted_.Size() != bytes) fitted_ = SharedMemory::Create(bytes);
-      if (fitted_.Valid() && fitted_.Data() != nullptr) {
-        BoxFit(reinterpret_cast<const uint32_t*>(pixels_.Data()), width_, height_,
-               reinterpret_cast<uint32_t*>(fitted_.Data()), place.width, place.height);
-        *size = Pixels{width_, height_, place.width, place.height};
-        return fitted_.Fd();
-      }
-    }
+  const Pixels handed = picture::HandedPixels(width_, height_, drawn, panelWidth, panelHeight);
+  const bool smaller = handed.storedWidth < stored_.storedWidth || handed.storedHeight < stored_.storedHeight;
+  if (own_ && pixels_.Data() != nullptr && smaller) {
+    const int32_t dw = handed.storedWidth;
+    const int32_t dh = handed.storedHeight;
+    const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+    if (fitted_.Size() != bytes) fitted_ = SharedMemory::Create(bytes);
+    // Without room for the fitted copy nothing is handed: the window would
+    // refuse the whole picture.
+    if (!fitted_.Valid() || fitted_.Data() == nullptr) return -1;
+    Fit(reinterpret_cast<const uint32_t*>(pixels_.Data()), width_, height_,
+        reinterpret_cast<uint32_t*>(fitted_.Data()), dw, dh);
+    *size = handed;
+    return fitted_.Fd();
   }
   return pixels_.Valid() ? pixels_.Fd() : -1;
 }

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "picture/HostProtocol.h"
+#include "picture/core/Protocol.h"
+#include "platform/base/BitmapLimits.h"
 #include "platform/abi/dib.h"
 #include "platform/process/SharedMemory.h"
 
@@ -41,14 +42,15 @@ class HostBitmap {
   // last ForgetChanges.
   bool Changed() const { return changed_; }
   void ForgetChanges() { changed_ = false; }
-  // The descriptor of the pixels to hand back for a bitmap shown in a panel
-  // of the given size (0: not shown): the bitmap's own, or, for a large
-  // picture that is shown smaller, a copy already fitted to its place; -1
-  // when there are none. Fills `size`. The bitmap keeps the descriptor.
-  int Hand(int32_t panelWidth, int32_t panelHeight, Pixels* size);
+  // The descriptor of the pixels to hand back for a bitmap that is `drawn`
+  // in a panel of the given size: the bitmap's own, or, for a large picture
+  // that is drawn smaller, a copy already fitted to its drawn size, whatever
+  // its shape; -1 when there are none. Fills `size`. The bitmap keeps the
+  // descriptor.
+  int Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size);
 
   // The largest bitmap made, in pixels, as the window's.
-  static constexpr long long MaxPixels = 100000000LL;
+  static constexpr long long MaxPixels = bitmaplimits::kMaxBitmapPixels;
 
  private:
   void MakeFull();
@@ -61,9 +63,5 @@ class HostBitmap {
   bool changed_ = false;
   DeviceContext dc_{};
 };
-
-// Above this many pixels, a picture shown smaller is handed over already
-// fitted, so the window's process never holds more than it draws.
-constexpr long long kHandFittedAbove = 2'000'000;
 
 }  // namespace picturehost

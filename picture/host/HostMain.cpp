@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "picture/HostProtocol.h"
+#include "picture/core/KeptTarget.h"
+#include "picture/core/Protocol.h"
 #include "picture/host/HostBitmap.h"
 #include "picture/host/ImageLibrary.h"
 #include "picture/host/LibraryWay.h"
@@ -20,6 +21,7 @@
 #include "platform/modules/LocalMemory.h"
 #include "platform/process/Channel.h"
 #include "platform/system/Files.h"
+#include "platform/system/InstallerFolder.h"
 #include "platform/system/Root.h"
 #include "platform/text/Text.h"
 
@@ -29,27 +31,25 @@ using namespace picturehost;
 
 Channel* channelToWindow = nullptr;
 
-void TellActivity(const std::string& modulePath) {
-  channelToWindow->Send(Writer(static_cast<uint8_t>(Say::Activity)).Text(modulePath).Bytes());
-}
+void TellActivity(const std::string& modulePath) { channelToWindow->Send(Encode(ActivityReport{modulePath})); }
 
 // The target as the last answer left it: while the window's bitmap stays as
 // that answer made it, the next request uses this copy (the full picture,
 // where the window holds a fitted one) instead of pixels sent along.
-std::unique_ptr<HostBitmap> kept;
-int32_t keptToken = 0;
+picture::KeptTarget<std::unique_ptr<HostBitmap>> kept;
 
 ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
   ShowOutcome outcome;
   std::unique_ptr<HostBitmap> bitmap;
-  if (request.keptToken != 0 && request.keptToken == keptToken && kept && kept->Width() == request.target.width &&
-      kept->Height() == request.target.height) {
-    bitmap = std::move(kept);
+  if (auto taken = kept.Take(request.keptToken);
+      taken && *taken && (*taken)->Width() == request.target.width && (*taken)->Height() == request.target.height) {
+    bitmap = std::move(*taken);
     bitmap->ForgetChanges();
   } else {
     bitmap = std::make_unique<HostBitmap>(request.target, std::move(targetPixels));
   }
-  kept.reset();
+  // A copy kept for another target is of no more use: its memory goes now.
+  kept.Forget();
   HostBitmap& target = *bitmap;
   modules::SetRefusedFiles(request.refused);
   SetCurrentHostDir(request.folder);
@@ -60,7 +60,7 @@ ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
       if (request.pluginsFromInstallerFolder) {
         // The working-folder switch: the plug-ins are the installer's.
         const AnsiString remembered = GetCurrentDir();
-        SetCurrentDir(ExtractFileDir(ExecutablePath()));
+        SetCurrentDir(InstallerFolder());
         try {
           outcome.shown = LoadPictureByPlugin(request.fileName, request.plugins, target);
         } catch (...) {
@@ -82,14 +82,13 @@ ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
   outcome.imageHeight = image.height;
   outcome.targetChanged = target.Changed();
   int handed = -1;
-  if (outcome.targetChanged) handed = target.Hand(request.panelWidth, request.panelHeight, &outcome.target);
-  outcome.token = keptToken = keptToken == INT32_MAX ? 1 : keptToken + 1;
+  if (outcome.targetChanged) handed = target.Hand(request.drawn, request.panelWidth, request.panelHeight, &outcome.target);
+  outcome.token = kept.Keep(std::move(bitmap));
   channelToWindow->Send(Encode(outcome), handed);
-  kept = std::move(bitmap);
   return outcome;
 }
 
-void Done() { channelToWindow->Send(Writer(static_cast<uint8_t>(Say::Done)).Bytes()); }
+void Done() { channelToWindow->Send(Encode(DoneReport{})); }
 
 }  // namespace
 
@@ -108,35 +107,38 @@ int main(int argc, char** argv) {
     std::string message;
     int fd = -1;
     if (channel.Receive(message, &fd, -1) != Channel::Received::Message) break;
-    Reader in(message);
-    switch (static_cast<Ask>(in.Kind())) {
-      case Ask::Bind: {
-        const BindRequest request = DecodeBindRequest(in);
-        modules::SetRefusedFiles(request.refused);
-        SetCurrentHostDir(request.folder);
+    switch (KindOf(message)) {
+      case BindRequest::kKind: {
+        const auto request = Decode<BindRequest>(message);
+        if (!request) return 3;
+        modules::SetRefusedFiles(request->refused);
+        SetCurrentHostDir(request->folder);
         imagelibrary::LoadImageLibrary();
         Done();
         break;
       }
-      case Ask::Release:
+      case ReleaseRequest::kKind:
         imagelibrary::FreeImageLibrary();
         Done();
         break;
-      case Ask::Show: {
-        const ShowRequest request = DecodeShowRequest(in);
-        Show(request, SharedMemory::Map(fd, request.target.Bytes()));
+      case ShowRequest::kKind: {
+        const auto request = Decode<ShowRequest>(message);
+        if (!request) return 3;
+        Show(*request, SharedMemory::Map(fd, request->target.Bytes()));
         fd = -1;
         break;
       }
-      case Ask::Describe: {
+      case DescribeRequest::kKind: {
         BindingReport report = imagelibrary::Describe();
         report.liveBlocks = static_cast<int32_t>(localmem::LiveBlocks());
         channel.Send(Encode(report));
         break;
       }
-      case Ask::Quit:
+      case QuitRequest::kKind:
         Done();
         return 0;
+      default:
+        return 3;  // not from the window
     }
     if (fd >= 0) SharedMemory::Map(fd, 0);  // a descriptor nobody asked for is closed
   }

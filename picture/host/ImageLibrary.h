@@ -4,7 +4,7 @@
 // counts as a failed call.
 #pragma once
 
-#include "picture/HostProtocol.h"
+#include "picture/core/Protocol.h"
 #include "platform/abi/imgkit.h"
 
 namespace imagelibrary {

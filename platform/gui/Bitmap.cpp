@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/BitmapLimits.h"
 #include "platform/base/Exception.h"
 #include "Graphics.h"
 #include "platform/system/Paths.h"
@@ -80,13 +81,11 @@ void TBitmap::SetSize(int width, int height) {
   QImage resized;
   if (width > 0 && height > 0) {
     if (static_cast<long long>(width) * height > MaxPixels) {
-      throw EOutOfResources("Cannot make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                            " pixels");
+      throw EOutOfResources(bitmaplimits::CannotMakeText(width, height));
     }
     resized = QImage(width, height, QImage::Format_RGB32);
     if (resized.isNull()) {
-      throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
+      throw EOutOfResources(bitmaplimits::NoMemoryText(width, height));
     }
     resized.fill(Qt::white);
     if (!image_->isNull()) {
@@ -123,8 +122,7 @@ void TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHei
   if (storedWidth > 0 && storedHeight > 0 && pixels != nullptr) {
     stored = QImage(storedWidth, storedHeight, QImage::Format_RGB32);
     if (stored.isNull()) {
-      throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(storedWidth) + " x " +
-                            std::to_string(storedHeight) + " pixels");
+      throw EOutOfResources(bitmaplimits::NoMemoryText(storedWidth, storedHeight));
     }
     const size_t rowBytes = static_cast<size_t>(storedWidth) * 4;
     for (int y = 0; y < storedHeight; ++y) {
@@ -132,6 +130,19 @@ void TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHei
     }
   }
   Replace(std::max(width, 0), std::max(height, 0), std::move(stored));
+}
+
+bool TBitmap::AssignPixels(int width, int height, int storedWidth, int storedHeight,
+                           const std::function<bool(unsigned char* pixels, size_t bytes)>& fill) {
+  QImage stored;
+  if (storedWidth > 0 && storedHeight > 0) {
+    stored = QImage(storedWidth, storedHeight, QImage::Format_RGB32);
+    if (stored.isNull()) throw EOutOfResources(bitmaplimits::NoMemoryText(storedWidth, storedHeight));
+    // 32-bit rows need no padding: the buffer is the rows one after another.
+    if (!fill(stored.bits(), static_cast<size_t>(stored.sizeInBytes()))) return false;
+  }
+  Replace(std::max(width, 0), std::max(height, 0), std::move(stored));
+  return true;
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "platform/abi/dib.h"
+#include "platform/base/BitmapLimits.h"
 #include "platform/text/Text.h"
 
 class QImage;
@@ -66,6 +68,11 @@ class TBitmap {
   // (laid out as CopyPixels writes them). Raises EOutOfResources when the
   // stored size cannot be made.
   void AssignPixels(int width, int height, int storedWidth, int storedHeight, const unsigned char* pixels);
+  // The same with the stored pixels written by `fill` into the bitmap's own
+  // buffer (`bytes` of them, laid out as CopyPixels writes them). When fill
+  // returns false the bitmap stays as it was, and so does the result.
+  bool AssignPixels(int width, int height, int storedWidth, int storedHeight,
+                    const std::function<bool(unsigned char* pixels, size_t bytes)>& fill);
 
   // The pixels (Format_RGB32); a null image while either size is 0.
   QImage& Image();
@@ -78,7 +85,7 @@ class TBitmap {
   void SetOnChange(void (*callback)(void*), void* context);
 
   // The largest bitmap made, in pixels.
-  static constexpr long long MaxPixels = 100000000LL;
+  static constexpr long long MaxPixels = bitmaplimits::kMaxBitmapPixels;
 
  private:
   void Replace(int width, int height, QImage&& image);

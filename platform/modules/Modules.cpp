@@ -13,6 +13,7 @@
 #include "platform/modules/Activity.h"
 #include "platform/system/Env.h"
 #include "platform/system/Files.h"
+#include "platform/system/InstallerFolder.h"
 #include "platform/system/Names.h"
 #include "platform/system/Paths.h"
 
@@ -28,7 +29,7 @@ bool IsFile(const std::string& host) {
 std::optional<std::string> FindModule(std::string_view name) {
   std::vector<AnsiString> candidates;
   if (names::LastNameStart(name) == 0) {
-    AnsiString exeFolder = ExtractFileDir(ExecutablePath());
+    AnsiString exeFolder = InstallerFolder();
     if (!exeFolder.empty()) {
       candidates.push_back(exeFolder + (LastCharIsBackslash(exeFolder) ? "" : "\\") + AnsiString(name));
     }
@@ -39,6 +40,15 @@ std::optional<std::string> FindModule(std::string_view name) {
     if (resolved && IsFile(resolved->host)) return resolved->host;
   }
   return std::nullopt;
+}
+
+// Returns once no other thread holds the dynamic loader's lock. A module's
+// thread that keeps it (one that loads a helper whose initialiser never
+// returns) stops this thread here, before the next module is named to the
+// watcher, so that the blame stays with the module that ran last.
+void WaitForLoader() {
+  Dl_info info;
+  dladdr(reinterpret_cast<const void*>(&WaitForLoader), &info);
 }
 
 }  // namespace
@@ -62,6 +72,7 @@ HMODULE LoadLibraryA(const char* name) {
     return nullptr;
   }
   // Loading runs the module's initialisers.
+  WaitForLoader();
   modules::Entering(path);
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   modules::Left();
@@ -101,6 +112,7 @@ BOOL FreeLibrary(HMODULE module) {
   // Unloading the last reference runs the module's finalisers.
   link_map* map = nullptr;
   const bool named = dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr;
+  WaitForLoader();
   modules::Entering(named ? std::string(map->l_name) : std::string("?"));
   const bool closed = dlclose(module) == 0;
   modules::Left();

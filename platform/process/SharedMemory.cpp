@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 SharedMemory::~SharedMemory() { Release(); }
@@ -65,4 +66,32 @@ void SharedMemory::Adopt(int fd, size_t bytes, int sharing) {
   }
   data_ = static_cast<unsigned char*>(data);
   size_ = bytes;
+}
+
+ReceivedBlock::~ReceivedBlock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+ReceivedBlock::ReceivedBlock(ReceivedBlock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ReceivedBlock& ReceivedBlock::operator=(ReceivedBlock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool ReceivedBlock::ReadInto(unsigned char* out, size_t bytes) const {
+  if (bytes == 0) return true;
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = pread(fd_, out + done, bytes - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file ends early
+    done += static_cast<size_t>(got);
+  }
+  return true;
 }

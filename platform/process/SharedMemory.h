@@ -35,3 +35,26 @@ class SharedMemory {
   unsigned char* data_ = nullptr;
   size_t size_ = 0;
 };
+
+// A block received from a process that may still change it: its bytes are
+// copied out by reading, never mapped, so that the sender shrinking the file
+// afterwards cannot fault the reader (a mapping would raise SIGBUS). The
+// descriptor is closed with the object.
+class ReceivedBlock {
+ public:
+  ReceivedBlock() = default;
+  explicit ReceivedBlock(int fd) : fd_(fd) {}
+  ~ReceivedBlock();
+  ReceivedBlock(ReceivedBlock&& other) noexcept;
+  ReceivedBlock& operator=(ReceivedBlock&& other) noexcept;
+  ReceivedBlock(const ReceivedBlock&) = delete;
+  ReceivedBlock& operator=(const ReceivedBlock&) = delete;
+
+  bool Valid() const { return fd_ >= 0; }
+  // Copies the block's first `bytes` bytes into `out`; false when it is no
+  // regular file or ends before them (`out` may then be partly written).
+  bool ReadInto(unsigned char* out, size_t bytes) const;
+
+ private:
+  int fd_ = -1;
+};

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "tests/picture/PictureSupport.h"
 
@@ -42,21 +42,23 @@ const HostileCase kHostile[] = {
     {"Abort", FIXTURE_HOSTILE_ABORT_PATH},          {"Hang", FIXTURE_HOSTILE_HANG_PATH},
     {"HangAlloc", FIXTURE_HOSTILE_HANG_ALLOC_PATH}, {"Greedy", FIXTURE_HOSTILE_GREEDY_PATH},
     {"Deep", FIXTURE_HOSTILE_DEEP_PATH, false},            {"CloseFds", FIXTURE_HOSTILE_CLOSE_FDS_PATH},
+    // Its thread stops the host before the host can say which module it
+    // enters next: the module it ran last is blamed.
+    {"LoaderLock", FIXTURE_HOSTILE_LOADER_LOCK_PATH},
 };
 
 class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
-    picturehost::SetTimeLimit(kLimit);
-    picturehost::SetMemoryLimit(size_t{768} << 20);
+    picture::DefaultHostSettings().timeLimit = kLimit;
+    picture::DefaultHostSettings().memoryLimit = size_t{768} << 20;
   }
   void TearDown() override {
     installer_.DestroyForm();
-    EXPECT_EQ(picturehost::HostPid(), 0);
+    EXPECT_EQ(picture::HostClient::Ahead(), nullptr);
     // Every host this test saw is gone, reaped too (a zombie still answers).
-    for (pid_t pid : hosts_) EXPECT_TRUE(kill(pid, 0) == -1 && errno == ESRCH) << "host " << pid << " is left";
-    picturehost::SetTimeLimit(std::chrono::milliseconds(10'000));
-    picturehost::SetMemoryLimit(size_t{2} << 30);
+    for (pid_t pid : hosts_) EXPECT_TRUE(ProcessGone(pid)) << "host " << pid << " is left";
+    picture::DefaultHostSettings() = saved_;
   }
 
   TFrameForm& MakeForm(const std::vector<std::string>& plugins) {
@@ -93,7 +95,8 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
   // a module whose fault the host's guard caught is blamed for nothing.
   void ExpectNotAskedAgain(const std::string& module) {
     std::vector<std::string> blamed;
-    for (const std::string& path : picturehost::BlamedModules()) blamed.push_back(fs::path(path).filename());
+    for (const std::string& path : installer_.Form().PictureHost->BlamedModules())
+      blamed.push_back(fs::path(path).filename());
     if (!GetParam().endsTheHost) {
       EXPECT_EQ(blamed, std::vector<std::string>{});
       return;
@@ -113,12 +116,12 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     installer_.WriteWork("pic.jpg", FakeLibraryPicture(30, 20));
     installer_.WriteDist("pic.jpg", FakeLibraryPicture(30, 20));
     if (boundAhead) {
-      picturehost::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
+      picture::HostClient::StartAhead(fs::canonical(fs::path(installer_.InDist("pic.jpg")).parent_path()));
       Remember();
     }
     TFrameForm& form = MakeForm({"Good.spi"});
 
-    EXPECT_GT(ShowsUntilDecoded(form, "pic.jpg"), 0) << "the plug-in never decoded the picture";
+    EXPECT_EQ(ShowsUntilDecoded(form, "pic.jpg"), 1) << "the plug-in did not decode the picture at once";
     // A library module that ended or froze the host counts as missing from
     // now on.
     form.ShowPicture("pic.jpg");
@@ -126,9 +129,11 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
   }
 
   void Remember() {
-    if (picturehost::HostPid() != 0) hosts_.insert(picturehost::HostPid());
+    if (picture::HostClient::Ahead() != nullptr) hosts_.insert(picture::HostClient::Ahead()->HostPid());
+    if (installer_.HostPid() != 0) hosts_.insert(installer_.HostPid());
   }
 
+  const picture::HostSettings saved_ = picture::DefaultHostSettings();
   Installer installer_;
   std::set<pid_t> hosts_;
 };
@@ -139,7 +144,8 @@ TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
   installer_.WriteDist("pic.gif", MakeGif(8, 8));
   TFrameForm& form = MakeForm({"Bad.spi", "Good.spi"});
 
-  EXPECT_GT(ShowsUntilDecoded(form, "pic.gif"), 0) << "the good plug-in never decoded the picture";
+  // The same request goes on without the bad plug-in: the first shows it.
+  EXPECT_EQ(ShowsUntilDecoded(form, "pic.gif"), 1) << "the good plug-in did not decode the picture at once";
   // A plug-in that ended or froze the host was asked at most once; a resize
   // does not repeat the damage.
   form.ShowPicture("pic.gif");
@@ -155,6 +161,43 @@ TEST_P(ContainmentTest, AsALibraryModuleBoundAhead) { LibraryModuleIsContained(t
 
 INSTANTIATE_TEST_SUITE_P(Modules, ContainmentTest, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// Hostile plug-ins before a good one, each ending or freezing its host in
+// turn: one ShowPicture goes on in a fresh host past each of them, and the
+// good plug-in's picture shows; each bad one was asked once and is blamed.
+TEST(Containment, HostilePluginsBeforeAGoodOneHideNothing) {
+  const picture::HostSettings saved = picture::DefaultHostSettings();
+  picture::DefaultHostSettings().timeLimit = kLimit;
+  Installer installer;
+  const std::vector<std::pair<const char*, const char*>> bad = {{"Crash.spi", FIXTURE_HOSTILE_INIT_CRASH_PATH},
+                                                                {"Exit.spi", FIXTURE_HOSTILE_INIT_EXIT_PATH},
+                                                                {"Abort.spi", FIXTURE_HOSTILE_ABORT_PATH},
+                                                                {"Hang.spi", FIXTURE_HOSTILE_HANG_PATH}};
+  std::vector<std::string> order;
+  for (const auto& [name, path] : bad) {
+    installer.AddModule(path, name);
+    order.push_back(name);
+  }
+  installer.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+  installer.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = installer.MakeForm();
+  form.Panel2->SetWidth(600);
+  form.Panel2->SetHeight(400);
+  form.PluginList->Clear();
+  for (const std::string& name : order) form.PluginList->Add(name);
+  form.PluginList->Add("Good.spi");
+  form.PluginCount = static_cast<int32_t>(order.size() + 1);
+
+  form.ShowPicture("pic.gif");
+  TBitmap* target = form.Image1->Picture()->Bitmap();
+  EXPECT_EQ(target->Width(), 4);
+  EXPECT_EQ(PixelAt(target, 0, 0), 0xFF0000u);
+  std::vector<std::string> blamed;
+  for (const std::string& path : form.PictureHost->BlamedModules()) blamed.push_back(fs::path(path).filename());
+  EXPECT_EQ(blamed, order);
+  installer.DestroyForm();
+  picture::DefaultHostSettings() = saved;
+}
 
 // The window's process holds no module at any time: they are all the host's.
 TEST(Containment, TheWindowsProcessMapsNoModule) {
@@ -187,23 +230,84 @@ TEST(BindAhead, ServesTheFormsBindOfTheSameFolderOnly) {
     installer.AddRealLibrary();
     installer.WriteWork("pic.jpg", MakeJpeg(64, 48));
     const fs::path dist = fs::canonical(fs::path(installer.InDist("pic.jpg")).parent_path());
-    picturehost::StartAhead(sameFolder ? dist.string() : (dist.parent_path() / "elsewhere").string());
-    const pid_t ahead = picturehost::HostPid();
+    picture::HostClient::StartAhead(sameFolder ? dist.string() : (dist.parent_path() / "elsewhere").string());
+    ASSERT_NE(picture::HostClient::Ahead(), nullptr);
+    const pid_t ahead = picture::HostClient::Ahead()->HostPid();
     ASSERT_NE(ahead, 0);
 
     TFrameForm& form = installer.MakeForm();
     if (sameFolder) {
-      EXPECT_EQ(picturehost::HostPid(), ahead);
+      EXPECT_EQ(installer.HostPid(), ahead);
     } else {
-      EXPECT_NE(picturehost::HostPid(), ahead);
-      EXPECT_TRUE(kill(ahead, 0) == -1 && errno == ESRCH) << "the host bound ahead is left";
+      EXPECT_NE(installer.HostPid(), ahead);
+      EXPECT_TRUE(ProcessGone(ahead)) << "the host bound ahead is left";
     }
-    EXPECT_EQ(picturehost::Describe().loadedModules.size(), 7u);
+    EXPECT_EQ(installer.Describe().loadedModules.size(), 7u);
     form.ShowPicture("pic.jpg");
     EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
+    const pid_t host = installer.HostPid();
     installer.DestroyForm();
-    EXPECT_EQ(picturehost::HostPid(), 0);
+    EXPECT_TRUE(ProcessGone(host));
   }
+}
+
+// A plug-in's thread shrinks the host's pixel file once the picture is in
+// it, before the host answers: the answer no longer holds, so that picture
+// shows nothing, the window's process reads no pixel that is gone, and the
+// host that sent it is ended.
+TEST(Containment, PixelsShrunkBeforeTheWindowReadsShowNothing) {
+  Installer installer;
+  installer.AddModule(FIXTURE_SPI_SHRINK_PATH, "Shrink.spi");
+  installer.WriteDist("pic.gif", MakeGif(8, 8));
+  TFrameForm& form = installer.MakeForm();
+  form.Panel2->SetWidth(600);
+  form.Panel2->SetHeight(400);
+  const pid_t bound = installer.HostPid();
+  ASSERT_NE(bound, 0);
+
+  form.ShowPicture("pic.gif");
+  EXPECT_EQ(CountOf("GetPicture"), 1);  // the plug-in decoded
+  TBitmap* target = form.Image1->Picture()->Bitmap();
+  EXPECT_EQ(target->Width(), 0);
+  EXPECT_EQ(target->StoredWidth(), 0);
+  EXPECT_TRUE(ProcessGone(bound));
+  installer.DestroyForm();
+}
+
+// A host stopped while idle (SIGSTOP) answers nothing: the next picture
+// waits at most the time limit, and ending the form at most its own bound;
+// the host is ended either way, and nothing is blamed, as no module ran.
+TEST(Containment, AStoppedHostIsEnded) {
+  const picture::HostSettings saved = picture::DefaultHostSettings();
+  picture::DefaultHostSettings().timeLimit = kLimit;
+  for (const bool showAgain : {true, false}) {
+    SCOPED_TRACE(showAgain ? "a picture shown" : "the form ended");
+    Installer installer;
+    installer.AddModule(FIXTURE_SPI_FIXED_PATH, "Good.spi");
+    installer.WriteDist("pic.gif", MakeGif(8, 8));
+    TFrameForm& form = installer.MakeForm();
+    form.Panel2->SetWidth(600);
+    form.Panel2->SetHeight(400);
+    form.ShowPicture("pic.gif");
+    ASSERT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
+    const pid_t stopped = installer.HostPid();
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+
+    if (showAgain) {
+      form.Image1->Picture()->Bitmap()->SetSize(0, 0);
+      form.ShowPicture("pic.gif");
+      EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 0);
+      EXPECT_TRUE(ProcessGone(stopped));
+      EXPECT_EQ(form.PictureHost->BlamedModules(), std::vector<std::string>{});
+      // The next request gets a fresh host, which decodes.
+      form.ShowPicture("pic.gif");
+      EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
+    }
+    installer.DestroyForm();
+    EXPECT_TRUE(ProcessGone(stopped));
+  }
+  picture::DefaultHostSettings() = saved;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // height, truncating each quotient toward zero; then centre.
 #include <gtest/gtest.h>
 
-#include "picture/Fitting.h"
+#include "picture/core/Fitting.h"
 
 namespace {
 

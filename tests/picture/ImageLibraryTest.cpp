@@ -4,7 +4,7 @@
 // its binding.
 #include <gtest/gtest.h>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -15,14 +15,14 @@ const std::vector<std::string> kLoadOrder = {"ImgCom3.dll", "ImgScan3.dll", "Img
                                              "ImgDsp3.dll", "ImgCut3.dll",  "ImgTiff3.dll"};
 
 int LoadedModules() {
-  const picturehost::BindingReport report = picturehost::Describe();
+  const picturehost::BindingReport report = DescribeHost();
   int loaded = 0;
   for (const std::string& m : report.loadedModules) loaded += m.empty() ? 0 : 1;
   return loaded;
 }
 
 int BoundEntryPoints() {
-  const picturehost::BindingReport report = picturehost::Describe();
+  const picturehost::BindingReport report = DescribeHost();
   int bound = 0;
   for (const std::string& m : report.entryModules) bound += m.empty() ? 0 : 1;
   return bound;
@@ -30,7 +30,7 @@ int BoundEntryPoints() {
 
 // The file the named entry point's address lies in ("" when not bound).
 std::string ModuleOf(const std::string& entryPoint) {
-  const picturehost::BindingReport report = picturehost::Describe();
+  const picturehost::BindingReport report = DescribeHost();
   for (size_t i = 0; i < report.entryPoints.size(); ++i)
     if (report.entryPoints[i] == entryPoint) return report.entryModules[i];
   return "(no such entry point)";
@@ -49,8 +49,9 @@ TEST(ImageLibrary, NothingPresentBindsNothingSilently) {
   EXPECT_EQ(LoadedModules(), 0);
   EXPECT_EQ(BoundEntryPoints(), 0);
   EXPECT_EQ(ModuleOf("ImgKitFileType"), "");
+  const pid_t host = installer.HostPid();
   installer.DestroyForm();  // unloads nothing, and does not fail
-  EXPECT_EQ(picturehost::HostPid(), 0);
+  EXPECT_TRUE(ProcessGone(host));
 }
 
 TEST(ImageLibrary, LoadsInTableOrderAndUnloadsInTheSameOrder) {

@@ -12,7 +12,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "picture/HostClient.h"
+#include <signal.h>
+
+#include <cerrno>
+
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "platform/system/Files.h"
 
@@ -78,7 +82,6 @@ void WriteBytes(const std::string& hostPath, const std::string& bytes) {
 }  // namespace
 
 Installer::Installer() {
-  picturehost::ForgetBlamedModules();
   root_.MakeFolder("C:\\dist");
   root_.MakeFolder("C:\\work");
   SetExecutablePath("C:\\dist\\Setup.exe");
@@ -132,6 +135,7 @@ TFrameForm& Installer::MakeForm() {
   // Made as the application object makes it (construction, then creation),
   // without a window: the tests call FormResize themselves.
   form_ = std::make_unique<TFrameForm>(Application);
+  CurrentForm() = form_.get();
   form_->DoCreate();
   return *form_;
 }
@@ -139,8 +143,23 @@ TFrameForm& Installer::MakeForm() {
 void Installer::DestroyForm() {
   if (!form_) return;
   form_->DoDestroy();
+  if (CurrentForm() == form_.get()) CurrentForm() = nullptr;
   form_.reset();
 }
+
+picturehost::BindingReport Installer::Describe() { return form_ ? form_->PictureHost->Describe() : picturehost::BindingReport{}; }
+pid_t Installer::HostPid() const { return form_ ? form_->PictureHost->HostPid() : 0; }
+
+TFrameForm*& CurrentForm() {
+  static TFrameForm* form = nullptr;
+  return form;
+}
+
+picturehost::BindingReport DescribeHost() {
+  return CurrentForm() != nullptr ? CurrentForm()->PictureHost->Describe() : picturehost::BindingReport{};
+}
+
+bool ProcessGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) == -1 && errno == ESRCH); }
 
 std::string MakeJpeg(int width, int height) {
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/core/Protocol.h"
 #include "setup_window/Frame.h"
 #include "tests/support/TempRoot.h"
 
@@ -57,11 +58,23 @@ class Installer {
   TFrameForm& Form() { return *form_; }
   // Destroys the form now (the library is released).
   void DestroyForm();
+  // The form's picture host: its binding (empty without a form or host),
+  // and its process id (0 without one).
+  picturehost::BindingReport Describe();
+  pid_t HostPid() const;
 
  private:
   TempRoot root_;
   std::unique_ptr<TFrameForm> form_;
 };
+
+// The form an Installer made last, while it lives, and its host's binding
+// (empty without a form or host).
+TFrameForm*& CurrentForm();
+picturehost::BindingReport DescribeHost();
+// Whether the process is gone, reaped too (a zombie still answers); true
+// for 0.
+bool ProcessGone(pid_t pid);
 
 // Picture files made in memory.
 std::string MakeJpeg(int width, int height);            // a real baseline JPEG

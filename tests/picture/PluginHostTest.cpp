@@ -11,7 +11,7 @@
 #include "platform/base/Exception.h"
 #include "platform/gui/Graphics.h"
 #include "platform/system/Files.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -40,7 +40,7 @@ class PluginHostTest : public ::testing::Test {
  protected:
   void TearDown() override {
     // Every block a plug-in handed over was given back (-1: no host runs).
-    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
+    EXPECT_LE(DescribeHost().liveBlocks, 0) << "local memory blocks leaked";
     installer_.DestroyForm();
     EXPECT_TRUE(StillLoaded().empty()) << "a plug-in stayed loaded: " << StillLoaded().front();
   }

@@ -12,13 +12,13 @@
 
 #include <ctime>
 
-#include "picture/Weekday.h"
+#include "picture/client/Weekday.h"
 #include "platform/text/DateTime.h"
 #include "platform/gui/Controls.h"
 #include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "platform/text/Text.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {
@@ -42,7 +42,7 @@ class ShowPictureTest : public ::testing::Test {
  protected:
   void TearDown() override {
     // Every block a plug-in handed over was given back (-1: no host runs).
-    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
+    EXPECT_LE(DescribeHost().liveBlocks, 0) << "local memory blocks leaked";
     installer_.DestroyForm();
   }
 
@@ -402,7 +402,7 @@ class FormResizeTest : public ShowPictureTest {
   }
   void TearDown() override {
     // Every block a plug-in handed over was given back (-1: no host runs).
-    EXPECT_LE(picturehost::Describe().liveBlocks, 0) << "local memory blocks leaked";
+    EXPECT_LE(DescribeHost().liveBlocks, 0) << "local memory blocks leaked";
     SetClockForTesting(nullptr);
     SetDayNamesForTesting(nullptr);
     ShowPictureTest::TearDown();
@@ -466,6 +466,35 @@ namespace {
 // that stand for it are what Qt's smooth scaling of the whole picture gives,
 // to within rounding: drawn 1:1 into Image1, they look as the whole picture
 // drawn scaled would.
+// Whatever its shape, a picture larger than where it is drawn reaches the
+// window with no more pixels than are drawn (at least one each way), in the
+// colour the library drew; the bitmap keeps the picture's own size.
+TEST_F(ShowPictureTest, AnyShapeArrivesWithNoMorePixelsThanAreDrawn) {
+  // Drawing 10^8 pixels takes seconds on a busy machine: this test is not
+  // about the time limit.
+  const picture::HostSettings saved = picture::DefaultHostSettings();
+  picture::DefaultHostSettings().timeLimit = std::chrono::minutes(1);
+  installer_.AddFakeLibrary();
+  TFrameForm& form = MakeForm();
+  picture::DefaultHostSettings() = saved;
+  const struct {
+    int width, height;
+  } shapes[] = {{1, 100'000'000}, {100'000'000, 1}, {3000, 0}, {0, 3000}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+    WriteBoth("Shape.jpg", FakeLibraryPicture(shape.width, shape.height));
+    Target(form)->SetSize(0, 0);
+    form.ShowPicture("Shape.jpg");
+    if (shape.width > 0 && shape.height > 0) {
+      ASSERT_EQ(Target(form)->Width(), shape.width);
+      ASSERT_EQ(Target(form)->Height(), shape.height);
+      EXPECT_EQ(PixelAt(Target(form), 0, 0), kFakeLibraryColour);
+    }
+    EXPECT_LE(Target(form)->StoredWidth(), std::max(1, form.Image1->Width()));
+    EXPECT_LE(Target(form)->StoredHeight(), std::max(1, form.Image1->Height()));
+  }
+}
+
 TEST_F(ShowPictureTest, ALargePictureArrivesFittedToItsPlace) {
   installer_.AddRealLibrary();
   const std::string jpeg = MakeJpeg(2400, 1800);

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "picture/Weekday.h"
+#include "picture/client/Weekday.h"
 #include "platform/text/DateTime.h"
 #include "platform/text/Text.h"
 

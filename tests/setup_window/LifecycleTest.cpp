@@ -1,21 +1,24 @@
 // The window's life: the entry runs it, Cancel closes it, and destroying it
 // unloads the imaging library once.
+#include <signal.h>
+
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "app/Entry.h"
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/gui/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {
 
 // How many of the library's modules the picture host holds.
-int LoadedLibraryModules() {
-  const picturehost::BindingReport report = picturehost::Describe();
+int LoadedLibraryModules(TFrameForm* form) {
+  const picturehost::BindingReport report = form->PictureHost->Describe();
   int loaded = 0;
   for (const std::string& module : report.loadedModules) loaded += module.empty() ? 0 : 1;
   return loaded;
@@ -46,9 +49,11 @@ TEST_F(FrameTest, CancelRightAfterStartEndsTheEntryWithZero) {
   PutImagingLibraryInto(*root_, "C:\\dist");
   std::optional<int> modulesWhileOpen;
   bool shown = false;
+  pid_t host = 0;
   QTimer::singleShot(0, [&] {
     ASSERT_NE(FrameForm, nullptr);
-    modulesWhileOpen = LoadedLibraryModules();
+    modulesWhileOpen = LoadedLibraryModules(FrameForm);
+    host = FrameForm->PictureHost->HostPid();
     shown = FrameForm->Widget()->isVisible();
     FrameForm->Button2->Click();
   });
@@ -56,8 +61,9 @@ TEST_F(FrameTest, CancelRightAfterStartEndsTheEntryWithZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(shown);
   EXPECT_EQ(modulesWhileOpen, 7);
-  EXPECT_EQ(LoadedLibraryModules(), 0);
-  EXPECT_EQ(picturehost::HostPid(), 0);  // the picture host ended with the form
+  // The picture host ended with the form, reaped too.
+  EXPECT_NE(host, 0);
+  EXPECT_TRUE(kill(host, 0) == -1 && errno == ESRCH);
   EXPECT_EQ(FrameForm, nullptr);
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
@@ -68,16 +74,19 @@ TEST_F(FrameTest, ClosingEndsRunAndDestroyingRunsFormDestroyOnce) {
   CountingFrame* form = nullptr;
   Application->CreateForm(form);
   ASSERT_NE(form, nullptr);
-  ASSERT_EQ(LoadedLibraryModules(), 7);
+  ASSERT_EQ(LoadedLibraryModules(form), 7);
   QTimer::singleShot(0, [&] { form->Button2->Click(); });
   Application->Run();
   EXPECT_TRUE(form->Closed());
   // Closing alone leaves the form and its library in place.
   EXPECT_EQ(CountingFrame::destroyed, 0);
-  EXPECT_EQ(LoadedLibraryModules(), 7);
+  EXPECT_EQ(LoadedLibraryModules(form), 7);
+  const pid_t host = form->PictureHost->HostPid();
   Application->DestroyForms();
   EXPECT_EQ(CountingFrame::destroyed, 1);
-  EXPECT_EQ(LoadedLibraryModules(), 0);
+  // The library went with its host.
+  EXPECT_NE(host, 0);
+  EXPECT_TRUE(kill(host, 0) == -1 && errno == ESRCH);
   Application->DestroyForms();
   EXPECT_EQ(CountingFrame::destroyed, 1);
 }

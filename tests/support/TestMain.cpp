@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setLibraryPaths(QString::fromLocal8Bit(plugins).split(QDir::listSeparator(), Qt::SkipEmptyParts));
   }
   QApplication app(argc, argv);
-  picturehost::SetProgram(PICTURE_HOST_PATH);
+  picture::DefaultHostSettings().program = PICTURE_HOST_PATH;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,7 +3,8 @@
 // host, which loads one plug-in at a time and guards every call into it.
 #include <cstring>
 
-#include "picture/HostRequest.h"
+#include "picture/client/HostClient.h"
+#include "picture/client/HostRequest.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
 
@@ -27,5 +28,5 @@ bool TFrameForm::LoadPictureByPlugin(const AnsiString& fileName, TBitmap* bitmap
   request.fileName = fileName;
   request.plugins = PluginList.get();
   request.pluginCount = PluginCount;
-  return picture::DecodeInHost(request, bitmap);
+  return picture::DecodeInHost(*PictureHost, request, bitmap);
 }

@@ -1,10 +1,10 @@
 // The imaging library binding, as the form sees it: bound in the picture
 // host when the form is created, released there (and the host ended) when
 // the form goes. Anything missing stays empty without a word.
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
 
-void TFrameForm::LoadImageLibrary() { picturehost::Bind(GetCurrentHostDir()); }
+void TFrameForm::LoadImageLibrary() { PictureHost->Bind(GetCurrentHostDir()); }
 
-void TFrameForm::FreeImageLibrary() { picturehost::Release(); }
+void TFrameForm::FreeImageLibrary() { PictureHost->Release(); }

@@ -1,6 +1,6 @@
 // FormResize: chooses the welcome picture by the name of the current weekday,
 // lays the window out and shows the picture.
-#include "picture/Weekday.h"
+#include "picture/client/Weekday.h"
 
 #include "platform/text/DateTime.h"
 #include "platform/text/FixedText.h"

@@ -1,4 +1,4 @@
-#include "picture/Fitting.h"
+#include "picture/core/Fitting.h"
 
 #include <algorithm>
 #include <limits>

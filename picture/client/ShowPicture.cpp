@@ -5,8 +5,9 @@
 // in the picture host; one request there covers both of their ways.
 #include <memory>
 
-#include "picture/Fitting.h"
-#include "picture/HostRequest.h"
+#include "picture/client/HostClient.h"
+#include "picture/core/Fitting.h"
+#include "picture/client/HostRequest.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/text/Text.h"
@@ -57,11 +58,12 @@ void TFrameForm::ShowPicture(const AnsiString& fileName) {
     request.plugins = PluginList.get();
     request.pluginCount = PluginCount;
     request.image = Image1;
+    request.drawn = true;
     // A large picture comes back fitted to the panel's device pixels, which
     // a high-density screen has more of than the panel's bounds say.
     request.panelWidth = static_cast<int>(Panel2->Width() * Panel2->DevicePixelRatio());
     request.panelHeight = static_cast<int>(Panel2->Height() * Panel2->DevicePixelRatio());
-    shown = picture::DecodeInHost(request, target);
+    shown = picture::DecodeInHost(*PictureHost, request, target);
   }
   if (!shown) return;
 

@@ -1,0 +1,235 @@
+#include "picture/client/HostClient.h"
+
+#include <algorithm>
+
+#include "picture/core/HandedPixels.h"
+#include "platform/process/Child.h"
+#include "platform/system/Files.h"
+#include "platform/system/Root.h"
+#include "platform/text/Text.h"
+#include "setup_window/WorkingFolder.h"
+
+namespace picture {
+namespace {
+
+using namespace picturehost;
+
+// While waiting with the memory limit watched from here, how often to look.
+constexpr int kMemoryLookMs = 20;
+
+// The client started ahead of the form, until the form takes it.
+std::unique_ptr<HostClient>& StartedAhead() {
+  static std::unique_ptr<HostClient> client;
+  return client;
+}
+
+}  // namespace
+
+HostSettings& DefaultHostSettings() {
+  static HostSettings settings;
+  return settings;
+}
+
+HostClient::HostClient(HostSettings settings) : settings_(std::move(settings)) {}
+
+HostClient::~HostClient() { EndHost(); }
+
+void HostClient::StartAhead() {
+  try {
+    std::string folder;
+    WithInstallerFolder([&] { folder = GetCurrentHostDir(); });
+    StartAhead(folder);
+  } catch (...) {
+    // The form meets the same failure where it can be reported.
+  }
+}
+
+void HostClient::StartAhead(const std::string& folder) {
+  auto client = std::make_unique<HostClient>();
+  client->BindAhead(folder);
+  StartedAhead() = std::move(client);
+}
+
+HostClient* HostClient::Ahead() { return StartedAhead().get(); }
+
+std::unique_ptr<HostClient> HostClient::ForForm() {
+  if (StartedAhead()) return std::move(StartedAhead());
+  return std::make_unique<HostClient>();
+}
+
+pid_t HostClient::HostPid() const { return host_ ? host_->Pid() : 0; }
+
+void HostClient::Blame(const std::string& module) {
+  if (module.empty() || module == "?") return;
+  if (std::find(blamed_.begin(), blamed_.end(), module) == blamed_.end()) blamed_.push_back(module);
+}
+
+void HostClient::EndHost() {
+  if (host_) host_->Kill();
+  host_.reset();
+  ahead_.pending = false;
+  kept_.Forget();
+}
+
+bool HostClient::StartHost() {
+  if (host_) return true;
+  const std::string program =
+      settings_.program.empty() ? ProgramFolder() + "/setup-runtime/picture-host" : settings_.program;
+  host_ = ChildProcess::Start(program,
+                              {std::string(ExecutablePath()), std::to_string(static_cast<int>(ActiveCodePage())),
+                               WinRoot::Instance().HostPath()},
+                              settings_.memoryLimit);
+  return host_ != nullptr;
+}
+
+HostClient::Deadline HostClient::RequestDeadline() const {
+  return std::chrono::steady_clock::now() + settings_.timeLimit;
+}
+
+// Waits until `deadline` for the host's next answer that is not an activity
+// report. A host that dies, has not answered by then or grows too large is
+// ended, and the module it was running is blamed; when it was running none,
+// the module it ran last for this request, whose code may still run in a
+// thread of its own (one that holds the loader's lock stops the host before
+// it can say which module it enters); none when no module ran for it.
+std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
+  if (!host_) return std::nullopt;
+  const bool watchMemory = !ChildProcess::AddressLimitApplies();
+  using Clock = std::chrono::steady_clock;
+  std::string inModule;
+  std::string lastModule;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int wait = left > 0 ? static_cast<int>(left) : 0;
+    if (watchMemory && wait > kMemoryLookMs) wait = kMemoryLookMs;
+
+    std::string answer;
+    int received = -1;
+    const Channel::Received got = host_->Link().Receive(answer, &received, wait);
+    if (got == Channel::Received::Message) {
+      if (KindOf(answer) == ActivityReport::kKind) {
+        if (received >= 0) SharedMemory::Map(received, 0);
+        const auto activity = Decode<ActivityReport>(answer);
+        inModule = activity ? activity->modulePath : std::string();
+        if (!inModule.empty()) lastModule = inModule;
+        continue;
+      }
+      if (answerFd != nullptr) {
+        *answerFd = received;
+      } else if (received >= 0) {
+        SharedMemory::Map(received, 0);
+      }
+      return answer;
+    }
+    const bool overdue = Clock::now() >= deadline;
+    const bool tooLarge = watchMemory && host_->ResidentBytes() > settings_.memoryLimit;
+    if (got == Channel::Received::TimedOut && !overdue && !tooLarge) continue;
+    Blame(!inModule.empty() ? inModule : lastModule);
+    EndHost();
+    return std::nullopt;
+  }
+}
+
+// Sends `message` and waits for its answer.
+std::optional<std::string> HostClient::Send(const std::string& message, int fd, int* answerFd, Deadline deadline) {
+  if (!host_) return std::nullopt;
+  if (!host_->Link().Send(message, fd)) {
+    EndHost();
+    return std::nullopt;
+  }
+  return Await(answerFd, deadline);
+}
+
+bool HostClient::SendBind() {
+  return Send(Encode(BindRequest{boundFolder_, blamed_}), -1, nullptr, RequestDeadline()).has_value();
+}
+
+// A host bound ahead of a form that did not bind the same library is of no
+// use: it is ended, and the form's requests start afresh.
+void HostClient::DropBindAhead() {
+  if (!ahead_.pending) return;
+  ahead_.pending = false;
+  EndHost();
+}
+
+// A host with the library bound when the form has it bound.
+bool HostClient::ReadyHost() {
+  if (host_) return true;
+  if (!StartHost()) return false;
+  return !bound_ || SendBind();
+}
+
+void HostClient::BindAhead(const std::string& folder) {
+  if (host_ || bound_ || !StartHost()) return;
+  if (!host_->Link().Send(Encode(BindRequest{folder, blamed_}), -1)) {
+    EndHost();
+    return;
+  }
+  ahead_ = {true, folder, blamed_};
+}
+
+void HostClient::Bind(const std::string& folder) {
+  bound_ = true;
+  boundFolder_ = folder;
+  if (ahead_.pending && host_ && folder == ahead_.folder && blamed_ == ahead_.refused) {
+    ahead_.pending = false;
+    // The bind sent ahead is this one: only its answer is left to read. A
+    // module that fails it is blamed as in any bind; the wait counts from
+    // now, as the form's own bind would.
+    Await(nullptr, RequestDeadline());
+    return;
+  }
+  DropBindAhead();
+  if (host_) {
+    SendBind();
+  } else {
+    ReadyHost();
+  }
+}
+
+void HostClient::Release() {
+  DropBindAhead();
+  // One bound for the whole ending: the release, the quit and the exit.
+  const Deadline end = std::chrono::steady_clock::now() + settings_.endLimit;
+  if (host_ && bound_) Send(Encode(ReleaseRequest{}), -1, nullptr, end);
+  bound_ = false;
+  if (host_) {
+    Send(Encode(QuitRequest{}), -1, nullptr, end);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (host_ && !host_->WaitForExit(static_cast<int>(std::max<long long>(left.count(), 0)))) host_->Kill();
+  }
+  EndHost();
+}
+
+std::optional<ShowAnswer> HostClient::Show(ShowRequest request, const SharedMemory& targetPixels) {
+  DropBindAhead();
+  if (!ReadyHost()) return std::nullopt;
+  request.refused = blamed_;
+  int fd = -1;
+  const auto answer =
+      Send(Encode(request), targetPixels.Valid() ? targetPixels.Fd() : -1, &fd, RequestDeadline());
+  if (!answer) return std::nullopt;
+  ReceivedBlock pixels(fd);
+  // An answer that does not read whole, or whose pixels are more than the
+  // bitmap or than the window draws, or that are missing, does not hold.
+  auto outcome = Decode<ShowOutcome>(*answer);
+  const bool holds = outcome && (!outcome->targetChanged ||
+                                 (HandedWithinRule(outcome->target, request.drawn, request.panelWidth,
+                                                   request.panelHeight) &&
+                                  (outcome->target.Bytes() == 0 || pixels.Valid())));
+  if (!holds) {
+    EndHost();
+    return std::nullopt;
+  }
+  return ShowAnswer{std::move(*outcome), outcome->targetChanged ? std::move(pixels) : ReceivedBlock()};
+}
+
+BindingReport HostClient::Describe() {
+  DropBindAhead();
+  if (!host_) return {};
+  const auto answer = Send(Encode(DescribeRequest{}), -1, nullptr, RequestDeadline());
+  if (!answer) return {};
+  return Decode<BindingReport>(*answer).value_or(BindingReport{});
+}
+
+}  // namespace picture
