@@ -99,8 +99,11 @@ std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
   std::string inModule;
   std::string lastModule;
   for (;;) {
+    // Checked before each receipt: a host that keeps reporting activity is
+    // held to the deadline too.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    int wait = left > 0 ? static_cast<int>(left) : 0;
+    if (left <= 0) break;
+    int wait = static_cast<int>(left);
     if (watchMemory && wait > kMemoryLookMs) wait = kMemoryLookMs;
 
     std::string answer;
@@ -121,13 +124,12 @@ std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
       }
       return answer;
     }
-    const bool overdue = Clock::now() >= deadline;
     const bool tooLarge = watchMemory && host_->ResidentBytes() > settings_.memoryLimit;
-    if (got == Channel::Received::TimedOut && !overdue && !tooLarge) continue;
-    Blame(!inModule.empty() ? inModule : lastModule);
-    EndHost();
-    return std::nullopt;
+    if (got != Channel::Received::TimedOut || tooLarge) break;
   }
+  Blame(!inModule.empty() ? inModule : lastModule);
+  EndHost();
+  return std::nullopt;
 }
 
 // Sends `message` and waits for its answer.

@@ -45,6 +45,8 @@ const HostileCase kHostile[] = {
     // Its thread stops the host before the host can say which module it
     // enters next: the module it ran last is blamed.
     {"LoaderLock", FIXTURE_HOSTILE_LOADER_LOCK_PATH},
+    // It keeps the window receiving: the deadline holds all the same.
+    {"Chatter", FIXTURE_HOSTILE_CHATTER_PATH},
 };
 
 class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
