@@ -1,8 +1,8 @@
 #include "app/Entry.h"
 
 #include "picture/HostClient.h"
-#include "platform/gui/DisplayCheck.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/windowsystem/DisplayCheck.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
 #include "setup_window/WorkingFolder.h"

@@ -7,8 +7,8 @@
 
 #include "picture/Fitting.h"
 #include "picture/HostRequest.h"
-#include "platform/gui/Controls.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Controls.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
 #include "setup_window/Frame.h"
 

@@ -4,7 +4,7 @@
 // when the work ends with an error.
 #pragma once
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 
 template <class F>

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "picture/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 
 namespace picture_test {

@@ -8,7 +8,7 @@
 
 #include "app/Entry.h"
 #include "picture/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {
