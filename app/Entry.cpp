@@ -1,8 +1,8 @@
 #include "app/Entry.h"
 
 #include "picture/client/HostClient.h"
-#include "platform/gui/DisplayCheck.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/windowsystem/DisplayCheck.h"
+#include "platform/gui/application/Forms.h"
 #include "setup_window/Frame.h"
 
 void StartPictureHostAhead() {

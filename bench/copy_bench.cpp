@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/KeepPainting.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/busy/KeepPainting.h"
 #include "platform/system/CopyProgress.h"
 #include "tests/support/disturb/CopyDisturbances.h"
 #include "platform/system/Files.h"
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     const bool painting = pass == 0;
     copyprogress::SetListener(painting ? copyprogress::Listener([] {
       g_form->Widget()->update();
-      gui::CopyMadeProgress();
+      keeppainting::CopyMadeProgress();
     })
                                        : copyprogress::Listener([] { g_form->Widget()->update(); }));
     const fs::path dest = next(painting ? "slow" : "slow-reference");
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     Discard(dest);
   }
   disturb::SetSlowMedium(0);
-  copyprogress::SetListener(&gui::CopyMadeProgress);
+  keeppainting::DuringCopies();
 
   rusage self{};
   getrusage(RUSAGE_SELF, &self);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Root.h"

@@ -28,7 +28,7 @@
 #include "app/Entry.h"
 #include "picture/core/Fitting.h"
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "setup_window/Frame.h"

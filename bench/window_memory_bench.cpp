@@ -20,7 +20,7 @@
 
 #include "bench/support/ChildProcess.h"
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "setup_window/Frame.h"

@@ -1,6 +1,6 @@
 # Writes OUT: a C++ file that registers each NAME=FILE pair of PAIRS as a
 # resource (see platform/gui/Resources.h).
-set(body "#include \"platform/gui/Resources.h\"\nnamespace {\n")
+set(body "#include \"platform/gui/forms/Resources.h\"\nnamespace {\n")
 set(regs "")
 set(k 0)
 foreach(pair ${PAIRS})

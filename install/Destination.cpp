@@ -5,7 +5,7 @@
 
 #include "install/Entries.h"
 #include "platform/abi/wintypes.h"
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "platform/system/Files.h"
 #include "platform/text/FixedText.h"
 #include "setup_window/Frame.h"

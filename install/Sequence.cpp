@@ -2,7 +2,7 @@
 // pass: destination, copy, shortcut, read-me, completion, then the window
 // closes. Each stage reports its own detailed failures; this sequence owns the
 // status texts between them and the questions and messages that tie them.
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "platform/process/Spawn.h"
 #include "platform/system/Interrupt.h"
 #include "platform/text/FixedText.h"

@@ -4,7 +4,7 @@
 // gets a freedesktop launcher beside it, which desktops can start.
 #include "install/Entries.h"
 #include "platform/abi/wintypes.h"
-#include "platform/gui/IconPng.h"
+#include "platform/gui/forms/IconPng.h"
 #include "platform/shell/Com.h"
 #include "platform/shell/Launcher.h"
 #include "platform/shell/ShellLink.h"

@@ -2,7 +2,7 @@
 // folder browser behind the "..." button.
 #include <cstring>
 
-#include "platform/gui/ShellBrowse.h"
+#include "platform/gui/boxes/ShellBrowse.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/FixedText.h"
 #include "setup_window/Frame.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/base/Classes.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 
 namespace picture {
 class HostClient;

@@ -3,8 +3,8 @@
 // bitmap and the outcome is applied here, to Image1 and the target.
 #pragma once
 
-#include "platform/gui/Controls.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Controls.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
 
 class TStringList;

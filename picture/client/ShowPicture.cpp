@@ -8,8 +8,8 @@
 #include "picture/client/HostClient.h"
 #include "picture/core/Fitting.h"
 #include "picture/client/HostRequest.h"
-#include "platform/gui/Controls.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Controls.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
 #include "setup_window/Frame.h"
 

@@ -95,9 +95,10 @@ struct Contents {
 constexpr DWORD kGoesOnElsewhere = ~DWORD{0};
 
 // Copies the rest of `size` bytes of `in` to `out`, in the kernel where it
-// can, else through a buffer, one bounded chunk at a time. Returns
-// ERROR_SUCCESS, the error that ended the copy, or kGoesOnElsewhere.
-DWORD CopyContents(int in, int out, long long size, Contents& at) {
+// can, else through a buffer, one bounded chunk at a time, telling
+// `progress` of each. Returns ERROR_SUCCESS, the error that ended the copy,
+// or kGoesOnElsewhere.
+DWORD CopyContents(int in, int out, long long size, Contents& at, copyprogress::Progress& progress) {
   sys::Env& env = sys::CurrentEnv();
   while (true) {
     if (interrupt::StopRequested()) return kErrorOperationAborted;
@@ -122,7 +123,7 @@ DWORD CopyContents(int in, int out, long long size, Contents& at) {
     // writing it): its copy would be a truncated file reported as whole.
     if (n == 0) return ERROR_HANDLE_EOF;
     at.written += n;
-    if (copyprogress::Advance() && at.written < size) return kGoesOnElsewhere;
+    if (progress.PieceDone() && at.written < size) return kGoesOnElsewhere;
   }
 }
 
@@ -134,8 +135,8 @@ DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
   fchmod(out.fd, source.st_mode & 0777 & ~CreationMask());
   Contents at;
   DWORD error = ERROR_SUCCESS;
-  copyprogress::RunReporting(source.st_size, [&] {
-    error = CopyContents(in, out.fd, source.st_size, at);
+  copyprogress::RunReporting(source.st_size, [&](copyprogress::Progress& progress) {
+    error = CopyContents(in, out.fd, source.st_size, at, progress);
     return error != kGoesOnElsewhere;
   });
   if (error != ERROR_SUCCESS) return error;

@@ -26,39 +26,59 @@ bool g_slowSeen = false;
 // looks stuck.
 constexpr auto kWaitRound = std::chrono::milliseconds(10);
 
-// A copy on the caller's thread: when its current piece began.
-struct HereCopy {
-  Clock::time_point pieceBegan;
+// On the caller's thread, where nothing is timed: the listener hears of each
+// piece, and the copy goes on here.
+class Told final : public Progress {
+ public:
+  bool PieceDone() override {
+    if (g_listener != nullptr) g_listener();
+    return false;
+  }
 };
-thread_local HereCopy* t_here = nullptr;
+
+// On the caller's thread, timed: the listener hears of each piece; once a
+// piece was slow, the copy stops to go on on a thread of its own.
+class Timed final : public Progress {
+ public:
+  bool PieceDone() override {
+    // Timed before the listener paints: that is not the piece's time.
+    if (Clock::now() - pieceBegan_ > kSlowPiece) g_slowSeen = true;
+    if (g_listener != nullptr) g_listener();
+    pieceBegan_ = Clock::now();
+    return g_slowSeen;
+  }
+
+ private:
+  Clock::time_point pieceBegan_ = Clock::now();
+};
 
 // What a copy on its own thread tells the thread that waits for it. Only
 // its end wakes the waiting thread: pieces are many and mostly quick, and the
 // listener is called every round anyway.
-struct Pieces {
+struct Pieces final : Progress {
+  bool PieceDone() override {
+    done.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
   std::mutex mutex;
   std::condition_variable finishedChanged;
   std::atomic<long long> done{0};
   bool finished = false;
 };
-// Set on the copying thread while a copy runs there.
-thread_local Pieces* t_pieces = nullptr;
 
 // Goes on with `copy` on a thread of its own, calling `listener` here. What
 // either throws reaches the caller once the copy's thread has ended.
-void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
+void RunOnOwnThread(Listener listener, const std::function<bool(Progress&)>& copy) {
   Pieces pieces;
   std::exception_ptr thrown;
   std::thread worker;
   try {
     worker = std::thread([&] {
-      t_pieces = &pieces;
       try {
-        copy();
+        copy(pieces);
       } catch (...) {
         thrown = std::current_exception();
       }
-      t_pieces = nullptr;
       {
         std::lock_guard<std::mutex> lock(pieces.mutex);
         pieces.finished = true;
@@ -67,7 +87,8 @@ void RunOnOwnThread(Listener listener, const std::function<bool()>& copy) {
     });
   } catch (const std::system_error&) {
     // No thread to be had: go on here, the listener after each piece.
-    copy();
+    Told told;
+    copy(told);
     return;
   }
   struct Joiner {
@@ -100,32 +121,16 @@ void SetListener(Listener listener) {
   g_slowSeen = false;
 }
 
-bool Advance() {
-  if (Pieces* pieces = t_pieces) {
-    pieces->done.fetch_add(1, std::memory_order_relaxed);
-    return false;
-  }
-  HereCopy* here = t_here;
-  // Timed before the listener paints: that is not the piece's time.
-  if (here != nullptr && Clock::now() - here->pieceBegan > kSlowPiece) g_slowSeen = true;
-  if (g_listener != nullptr) g_listener();
-  if (here == nullptr) return false;
-  here->pieceBegan = Clock::now();
-  return g_slowSeen;
-}
-
-void RunReporting(long long bytes, const std::function<bool()>& copy) {
+void RunReporting(long long bytes, const std::function<bool(Progress&)>& copy) {
   const Listener listener = g_listener;
   if (listener == nullptr) {
-    copy();
+    Told unheard;
+    copy(unheard);
     return;
   }
   if (!g_slowSeen || bytes <= kPieceBytes) {
-    HereCopy here{Clock::now()};
-    t_here = &here;
-    const bool finished = copy();
-    t_here = nullptr;
-    if (finished) return;
+    Timed here;
+    if (copy(here)) return;
   }
   RunOnOwnThread(listener, copy);
 }

@@ -1,6 +1,7 @@
 // Progress of a long file copy. CopyFileA reports each piece it has written;
 // the window layer listens, so that the window keeps painting while a large
-// file is copied during an event handler of the one GUI thread.
+// file is copied during an event handler of the one GUI thread. Whether the
+// window paints at a report is the listener's decision.
 #pragma once
 
 #include <functional>
@@ -18,18 +19,25 @@ using Listener = void (*)();
 // the end of a copy that runs on a thread of its own.
 void SetListener(Listener listener);
 
-// Runs `copy`, which copies one file's contents of `bytes` bytes, calls
-// Advance after each piece, and returns false when it stopped early because
-// Advance told it to. It starts on this thread. Once a piece has been slow
-// (a slow medium, a kernel that holds writers back), the rest of that file
-// and every later file of more than one piece go on on a thread of their
-// own while this thread calls the listener, so that a piece that stalls does
-// not stall the window: `copy` is then called there to go on. Without a
-// listener everything stays here. `copy` must not touch the window.
-void RunReporting(long long bytes, const std::function<bool()>& copy);
+// What the copy tells after each piece it has written.
+class Progress {
+ public:
+  // True: stop here, the copy goes on on a thread of its own.
+  virtual bool PieceDone() = 0;
 
-// Called by the copy after each piece. True: stop here, the copy goes on on
-// a thread of its own.
-bool Advance();
+ protected:
+  ~Progress() = default;
+};
+
+// Runs `copy`, which copies one file's contents of `bytes` bytes, tells the
+// Progress it is given of each piece, and returns false when it stopped
+// early because PieceDone told it to. It starts on this thread. Once a piece
+// has been slow (a slow medium, a kernel that holds writers back), the rest
+// of that file and every later file of more than one piece go on on a
+// thread of their own while this thread calls the listener, so that a piece
+// that stalls does not stall the window: `copy` is then called there to go
+// on. Without a listener everything stays here. `copy` must not touch the
+// window.
+void RunReporting(long long bytes, const std::function<bool(Progress&)>& copy);
 
 }  // namespace copyprogress

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/DisplayCheck.h"
+#include "platform/gui/windowsystem/DisplayCheck.h"
 
 namespace {
 

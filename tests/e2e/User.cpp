@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Controls.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Controls.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
-#include "platform/gui/BoxText.h"
+#include "platform/gui/boxes/BoxText.h"
 #include "setup_window/Frame.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/abi/dib.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Graphics.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/base/Exception.h"
-#include "platform/gui/FormText.h"
+#include "platform/gui/forms/FormText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "TestForm.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/Title.h"
+#include "platform/gui/boxes/Dialogs.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/boxes/Title.h"
 #include "platform/system/Files.h"
 #include "tests/support/ScriptedDialogHost.h"
 

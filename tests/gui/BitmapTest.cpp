@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Exception.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Graphics.h"
 #include "tests/support/TempRoot.h"
 
 namespace {

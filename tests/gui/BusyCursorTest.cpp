@@ -7,10 +7,10 @@
 #include <QGuiApplication>
 #include <vector>
 
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "platform/base/Exception.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/ShellBrowse.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/boxes/ShellBrowse.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The requests MessageDlg and ShowMessage make, answered by the scripted host.
 #include <gtest/gtest.h>
 
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "tests/support/ScriptedDialogHost.h"

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/FolderBrowser.h"
+#include "platform/gui/boxes/Dialogs.h"
+#include "platform/gui/boxes/FolderBrowser.h"
 #include "platform/system/Root.h"
 #include "tests/support/TempRoot.h"
 

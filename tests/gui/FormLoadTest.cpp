@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "TestForm.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/KeepPainting.h"
-#include "platform/gui/Resources.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/busy/KeepPainting.h"
+#include "platform/gui/forms/Resources.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(FormLoad, StatusCaptionReadsBackExactlyAndPaints) {
     EXPECT_EQ(form->Panel5->Caption(), text);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  gui::CopyMadeProgress();  // a piece of a long copy, no event loop in between
+  keeppainting::CopyMadeProgress();  // a piece of a long copy, no event loop in between
   EXPECT_EQ(painted.last, texts[3]);
   form->Panel5->Widget()->removeEventFilter(&painted);
 }

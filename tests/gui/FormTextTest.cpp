@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Exception.h"
-#include "platform/gui/FormText.h"
+#include "platform/gui/forms/FormText.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/boxes/Dialogs.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 
 namespace {

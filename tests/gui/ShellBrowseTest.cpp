@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/ShellBrowse.h"
+#include "platform/gui/boxes/ShellBrowse.h"
 #include "tests/support/ScriptedDialogHost.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 
 class TTestForm : public TForm {
  public:

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Forms.h"
-#include "platform/gui/KeepPainting.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/busy/KeepPainting.h"
 #include "platform/system/CopyProgress.h"
 #include "tests/support/disturb/CopyDisturbances.h"
 #include "platform/system/Files.h"
@@ -66,7 +66,7 @@ TEST(KeepPainting, PendingPaintsAreDoneAndInputDiscarded) {
   w.button.setFocus();
   QApplication::postEvent(&w.button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
   QApplication::postEvent(&w.button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
-  gui::PaintPendingDiscardingInput();
+  keeppainting::PaintPendingDiscardingInput();
   EXPECT_GE(counter.paints, 1);
   // Nothing of the input is left to act on later either.
   QApplication::processEvents();
@@ -88,7 +88,7 @@ TEST(KeepPainting, ASlowCopyPaintsTheWindowBetweenItsPieces) {
   copyprogress::SetListener([] {
     current->other.update();
     ++*asked;
-    gui::CopyMadeProgress();
+    keeppainting::CopyMadeProgress();
   });
   disturb::SetSlowMedium(20'000'000);
   QApplication::postEvent(&w.button, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
@@ -98,7 +98,7 @@ TEST(KeepPainting, ASlowCopyPaintsTheWindowBetweenItsPieces) {
   const BOOL copied = CopyFileA("C:\\big.bin", "C:\\copy.bin", CORVALEN_FALSE);
   const int paintsDuringCopy = counter.paints;
   disturb::SetSlowMedium(0);
-  copyprogress::SetListener(&gui::CopyMadeProgress);
+  keeppainting::DuringCopies();
   EXPECT_TRUE(copied);
   EXPECT_GE(requests, 8);
   // Pieces of 1 MiB take about 50 ms each at this speed; the window paints

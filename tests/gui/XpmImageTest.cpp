@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/XpmImage.h"
+#include "platform/gui/forms/XpmImage.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/gui/KeepPainting.h"
-#include "platform/system/CopyProgress.h"
+#include "platform/gui/busy/KeepPainting.h"
 #include "platform/system/Files.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +16,6 @@ int main(int argc, char** argv) {
   window.resize(200, 100);
   window.show();
   QApplication::processEvents();
-  copyprogress::SetListener(&gui::CopyMadeProgress);
+  keeppainting::DuringCopies();
   return CopyFileA(argv[1], argv[2], CORVALEN_FALSE) != 0 ? 0 : 1;
 }

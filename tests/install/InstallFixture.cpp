@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "tests/support/disturb/Faults.h"
 #include "platform/system/Files.h"
 

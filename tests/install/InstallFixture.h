@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 #include "setup_window/Frame.h"
 #include "tests/support/ScriptedDialogHost.h"
 #include "tests/support/HostFile.h"

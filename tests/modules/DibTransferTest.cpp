@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/abi/localmem.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/modules/Dib.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <cerrno>
 
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 
 namespace picture_test {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/base/Exception.h"
-#include "platform/gui/Graphics.h"
+#include "platform/gui/forms/Graphics.h"
 #include "platform/system/Files.h"
 #include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/gui/Controls.h"
+#include "platform/gui/forms/Controls.h"
 #include "tests/picture/PictureSupport.h"
 
 namespace {

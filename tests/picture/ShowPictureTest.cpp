@@ -14,7 +14,7 @@
 
 #include "picture/client/Weekday.h"
 #include "platform/text/DateTime.h"
-#include "platform/gui/Controls.h"
+#include "platform/gui/forms/Controls.h"
 #include "platform/base/Exception.h"
 #include "platform/system/Files.h"
 #include "platform/text/Text.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/gui/BundledRuntime.h"
+#include "platform/gui/windowsystem/BundledRuntime.h"
 #include "platform/system/Files.h"
 #include "tests/support/TempRoot.h"
 

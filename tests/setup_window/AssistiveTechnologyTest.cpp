@@ -4,7 +4,7 @@
 #include <QAccessible>
 #include <QWidget>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/text/FixedText.h"
 #include "tests/setup_window/FrameFixture.h"
 

@@ -1,6 +1,6 @@
 // The "..." button: the folder browser and the rule that names the
 // destination after the chosen folder.
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/text/FixedText.h"
 #include "tests/setup_window/FrameFixture.h"
 

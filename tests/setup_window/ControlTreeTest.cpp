@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "platform/gui/Forms.h"
-#include "platform/gui/Resources.h"
+#include "platform/gui/application/Forms.h"
+#include "platform/gui/forms/Resources.h"
 #include "platform/text/FixedText.h"
 #include "tests/setup_window/FrameFixture.h"
 

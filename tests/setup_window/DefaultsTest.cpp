@@ -1,7 +1,7 @@
 // The proposed destination and the two folders read from the registry.
 #include <QCoreApplication>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/FixedText.h"
 #include "tests/setup_window/FrameFixture.h"

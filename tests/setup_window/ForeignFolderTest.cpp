@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "platform/system/ShortNames.h"

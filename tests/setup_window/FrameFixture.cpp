@@ -1,6 +1,6 @@
 #include "tests/setup_window/FrameFixture.h"
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 
 std::string ProgramFilesHive(const std::string& valueLine) {
   return "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1700000000\n" + valueLine + "\n";

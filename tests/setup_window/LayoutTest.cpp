@@ -1,7 +1,7 @@
 // The layout of the setup window for a given client size.
 #include <QCoreApplication>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {

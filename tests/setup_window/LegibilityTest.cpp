@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/Entry.h"
 #include "picture/client/HostClient.h"
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The working-folder switch and the installer's own folder.
 #include <stdexcept>
 
-#include "platform/gui/Forms.h"
+#include "platform/gui/application/Forms.h"
 #include "setup_window/WorkingFolder.h"
 #include "tests/setup_window/FrameFixture.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gui/Dialogs.h"
+#include "platform/gui/boxes/Dialogs.h"
 
 class ScriptedDialogHost : public DialogHost {
  public:

@@ -1,6 +1,0 @@
-// What program code uses of the window layer's forms: TForm and the
-// application object that makes and runs them.
-#pragma once
-
-#include "platform/gui/Application.h"
-#include "platform/gui/Form.h"
