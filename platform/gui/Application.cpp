@@ -34,6 +34,7 @@ void TApplication::Initialize() {
   static char* argv[] = {name, nullptr};
   {
     display::ExitClearlyWithoutDisplay guard;
+    bundledruntime::WaylandTitleBars titleBars;
     ownApp_ = std::make_unique<QApplication>(argc, argv);
   }
   // The message loop ends when the main form closes, not with its last window.
