@@ -4,12 +4,13 @@
 # into one folder of ours beside Setup, which they find through a run path
 # relative to themselves ($ORIGIN).
 #
-#   bundle-runtime.sh DIST QT_PLUGIN_DIR FONT_FILE... [-- LICENCE_FILE...]
+#   bundle-runtime.sh DIST QT_PLUGIN_DIR OWN_PLUGIN_DIR FONT_FILE... [-- LICENCE_FILE...]
 #   bundle-runtime.sh --assumed    the libraries the target must have
 #
 # DIST/setup-runtime/
 #   lib/       the libraries, named by their SONAME, stripped, run path $ORIGIN
-#   plugins/   Qt's plug-ins, laid out as Qt expects (platforms/, wayland-*/)
+#   plugins/   Qt's plug-ins and our own (from OWN_PLUGIN_DIR), laid out as Qt
+#              expects (platforms/, wayland-*/)
 #   fonts/     the fonts the form's font names stand for, with their licence
 #   *          our own helper programs (run path $ORIGIN/lib)
 #   manifest.txt  what was bundled from where, and the oldest glibc that runs it
@@ -27,8 +28,12 @@ plugins=(
   wayland-shell-integration/libwl-shell-plugin.so  # the role older compositors speak
   wayland-decoration-client/libbradient.so    # a title bar where the compositor draws none
 )
+# Our own plug-ins: every one in OWN_PLUGIN_DIR (qtplugins/ builds them), today
+#   wayland-graphics-integration-client/libcorvalen-shm.so: shared-memory buffers
+#     that let Qt 6.4 draw its title bar (the decoration above) at all; Setup
+#     chooses it for itself while its window system starts.
 # Left out on purpose:
-#   platforms/libqwayland-egl.so, xcbglintegrations/, wayland-graphics-integration-client/:
+#   platforms/libqwayland-egl.so, xcbglintegrations/, Qt's wayland-graphics-integration-client/:
 #     OpenGL buffers; the window paints in software, and Qt falls back to it.
 #   imageformats/: pictures are decoded by the imaging library and the plug-ins;
 #     BMP is built into Qt Gui, the icon is read by our own code.
@@ -61,7 +66,8 @@ fi
 
 dist=$(realpath "$1")
 qt_plugins=$2
-shift 2
+own_plugins=$3
+shift 3
 fonts=()
 licences=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do fonts+=("$1"); shift; done
@@ -91,9 +97,18 @@ rpath_of[$dist/Setup]='$ORIGIN/setup-runtime/lib'
 for f in "$runtime"/*; do
   if is_elf "$f" && [ -x "$f" ]; then rpath_of[$f]='$ORIGIN/lib'; fi
 done
+declare -A plugin_source=()
+for p in "${plugins[@]}"; do plugin_source[$p]=$qt_plugins/$p; done
+if [ -d "$own_plugins" ]; then
+  while IFS= read -r -d '' f; do
+    p=${f#"$own_plugins"/}
+    plugins+=("$p")
+    plugin_source[$p]=$f
+  done < <(find "$own_plugins" -mindepth 2 -maxdepth 2 -name '*.so' -print0 | sort -z)
+fi
 for p in "${plugins[@]}"; do
   mkdir -p "$runtime/plugins/$(dirname "$p")"
-  cp -L "$qt_plugins/$p" "$runtime/plugins/$p"
+  cp -L "${plugin_source[$p]}" "$runtime/plugins/$p"
   chmod 644 "$runtime/plugins/$p"
   rpath_of[$runtime/plugins/$p]='$ORIGIN/../../lib'
 done

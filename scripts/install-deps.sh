@@ -13,7 +13,7 @@ packages=(
   liblnk-utils desktop-file-utils
   xvfb xauth x11-utils xdg-utils
   locales imagemagick openbox fluxbox
-  patchelf qt6-wayland weston debootstrap xdotool binutils
+  patchelf qt6-wayland qt6-wayland-dev weston debootstrap xdotool binutils
   bindfs dbus at-spi2-core python3-pyatspi
   # Windows modules and the Windows sample: Wine runs them, Debian's cross
   # compiler for 32-bit Windows builds them (wine32 comes through multiarch).

@@ -14,18 +14,7 @@ start_xvfb
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# A session bus, and the accessibility bus that its launcher starts.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/dbus.log" 2>&1 &
-pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
-wait_for 10 test -S "$work/bus" || { echo "FAIL: no session bus"; exit 1; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
-launcher=$!
-pids+=("$launcher")
-# What the launcher starts (its bus, the registry) is ended by id too, after it.
-a11y_children() { pgrep -P "$launcher" || true; }
-wait_for 10 eval '[ -n "$(a11y_children)" ]' || { cat "$work/a11y.log"; echo "FAIL: no accessibility bus"; exit 1; }
-for child in $(a11y_children); do pids+=("$child"); done
+start_accessibility_bus
 
 mkdir -p "$work/root" "$work/Desktop"
 (cd "$dist" && exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8 \
@@ -38,8 +27,7 @@ if ! /usr/bin/python3 "$here/at_spi_check.py" "$setup"; then
   echo "FAIL: the setup window as assistive technology sees it"
   exit 1
 fi
-# The registry the bus started for the check is a grandchild: end it by id.
-for bus in $(a11y_children); do for grandchild in $(pgrep -P "$bus" || true); do pids+=("$grandchild"); done; done
+end_accessibility_registry
 wait_for 20 eval "! kill -0 $setup 2>/dev/null" || { echo "FAIL: Setup did not end after the installation"; exit 1; }
 wait "$setup" && status=0 || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: Setup ended with $status"; exit 1; }

@@ -1,14 +1,18 @@
 // The run-time folder beside the program: its fonts are registered with Qt
-// (once per process), and Qt looks for plug-ins there and nowhere else. A
-// program without the folder changes nothing.
+// (once per process), Qt looks for plug-ins there and nowhere else, and its
+// Wayland buffer integration is chosen without leaving a trace in the
+// environment. A program without the folder changes nothing.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/gui/windowsystem/BundledRuntime.h"
 #include "platform/system/Files.h"
@@ -61,6 +65,53 @@ TEST_F(BundledRuntime, PluginsComeOnlyFromTheFolder) {
   bundledruntime::UsePlugins();
   EXPECT_EQ(QCoreApplication::libraryPaths(), QStringList{QString::fromStdString(plugins.string())});
   QCoreApplication::setLibraryPaths(before);
+}
+
+constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+
+std::optional<std::string> BufferIntegration() {
+  const char* value = std::getenv(kBufferIntegration);
+  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+void SetBufferIntegration(const std::optional<std::string>& value) {
+  if (value) {
+    setenv(kBufferIntegration, value->c_str(), 1);
+  } else {
+    unsetenv(kBufferIntegration);
+  }
+}
+
+// While the window system starts, the folder's integration is Qt's choice,
+// whatever the desktop's environment named; afterwards the environment is as
+// it was, for the read-me viewer and anything else the program starts.
+TEST_F(BundledRuntime, WaylandTitleBarsLeaveTheEnvironmentAsItWas) {
+  const fs::path integrations = RuntimeFolder("plugins/wayland-graphics-integration-client");
+  std::ofstream(integrations / "libcorvalen-shm.so") << "a plug-in";
+  for (const std::optional<std::string>& before :
+       {std::optional<std::string>(), std::optional<std::string>("wayland-egl"), std::optional<std::string>("")}) {
+    SetBufferIntegration(before);
+    {
+      bundledruntime::WaylandTitleBars titleBars;
+      EXPECT_EQ(BufferIntegration(), "corvalen-shm");
+    }
+    EXPECT_EQ(BufferIntegration(), before) << before.value_or("(unset)");
+  }
+  SetBufferIntegration(std::nullopt);
+}
+
+// A folder without the integration (another Qt built none) leaves Qt to its own choice.
+TEST_F(BundledRuntime, WithoutTheIntegrationQtChoosesAsEver) {
+  RuntimeFolder("plugins/wayland-shell-integration");
+  for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>("wayland-egl")}) {
+    SetBufferIntegration(before);
+    {
+      bundledruntime::WaylandTitleBars titleBars;
+      EXPECT_EQ(BufferIntegration(), before);
+    }
+    EXPECT_EQ(BufferIntegration(), before);
+  }
+  SetBufferIntegration(std::nullopt);
 }
 
 TEST_F(BundledRuntime, WithoutTheFolderNothingChanges) {

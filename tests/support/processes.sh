@@ -38,3 +38,29 @@ start_xvfb() {
   exec {fd}<&-
   export DISPLAY=:$display_number
 }
+
+# start_accessibility_bus: a D-Bus session of its own in $work and the
+# accessibility bus that AT-SPI's launcher starts for it, so that a program
+# can be read and driven over AT-SPI; sets DBUS_SESSION_BUS_ADDRESS and
+# a11y_launcher. Runs in the calling shell, so that the ids land in `pids`.
+start_accessibility_bus() {
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+  wait_for 10 test -S "$work/bus" || { echo "FAIL: no session bus"; exit 1; }
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+  a11y_launcher=$!
+  pids+=("$a11y_launcher")
+  # What the launcher starts (its bus, the registry) is ended by id too, after it.
+  wait_for 10 eval '[ -n "$(a11y_children)" ]' || { cat "$work/a11y.log"; echo "FAIL: no accessibility bus"; exit 1; }
+  local child
+  for child in $(a11y_children); do pids+=("$child"); done
+}
+a11y_children() { pgrep -P "$a11y_launcher" || true; }
+
+# end_accessibility_registry: the registry that the accessibility bus starts
+# for the first reader is a grandchild of the launcher: ended by id too.
+end_accessibility_registry() {
+  local bus grandchild
+  for bus in $(a11y_children); do for grandchild in $(pgrep -P "$bus" || true); do pids+=("$grandchild"); done; done
+}

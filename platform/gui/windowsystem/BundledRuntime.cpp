@@ -1,7 +1,10 @@
 #include "platform/gui/windowsystem/BundledRuntime.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -26,6 +29,12 @@ std::optional<std::string> Subfolder(const char* name) {
   return path.string();
 }
 
+// Qt's Wayland client takes its buffer integration from this variable.
+constexpr char kBufferIntegration[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+// Ours: windows in shared memory, with Qt's title bar (qtplugins/).
+constexpr char kShmIntegrationKey[] = "corvalen-shm";
+constexpr char kShmIntegrationPlugin[] = "wayland-graphics-integration-client/libcorvalen-shm.so";
+
 }  // namespace
 
 std::optional<std::string> Folder() {
@@ -49,6 +58,29 @@ void UsePlugins() {
   const auto plugins = Subfolder("plugins");
   if (!plugins) return;
   QCoreApplication::setLibraryPaths({QString::fromStdString(*plugins)});
+}
+
+WaylandTitleBars::WaylandTitleBars() {
+  const auto plugins = Subfolder("plugins");
+  std::error_code error;
+  if (!plugins || !fs::is_regular_file(fs::path(*plugins) / kShmIntegrationPlugin, error)) return;
+  // A value of the desktop's names a plug-in of another Qt, which this
+  // program never loads: ours stands in for it while the window system starts.
+  if (qEnvironmentVariableIsSet(kBufferIntegration)) before_ = qgetenv(kBufferIntegration).toStdString();
+  qputenv(kBufferIntegration, kShmIntegrationKey);
+  chosen_ = true;
+}
+
+WaylandTitleBars::~WaylandTitleBars() {
+  if (!chosen_) return;
+  // Qt's Wayland client reads the variable when it first needs its buffer
+  // integration; asking whether OpenGL may run on threads makes it do so now.
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) QOpenGLContext::supportsThreadedOpenGL();
+  if (before_) {
+    qputenv(kBufferIntegration, QByteArray::fromStdString(*before_));
+  } else {
+    qunsetenv(kBufferIntegration);
+  }
 }
 
 std::vector<std::string> RegisterFonts() {

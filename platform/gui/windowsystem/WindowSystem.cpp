@@ -23,6 +23,7 @@ std::unique_ptr<QApplication> Start() {
   std::unique_ptr<QApplication> app;
   {
     display::ExitClearlyWithoutDisplay guard;
+    bundledruntime::WaylandTitleBars titleBars;
     app = std::make_unique<QApplication>(argc, argv);
   }
   // The message loop ends when the main form closes, not with its last window.
