@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/shell/Launcher.h"
-#include "platform/system/Fault.h"
+#include "tests/support/disturb/Faults.h"
 #include "platform/system/Root.h"
 #include "tests/install/InstallFixture.h"
 #include "tests/support/DesktopFile.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "picture/HostClient.h"
+#include "picture/client/HostClient.h"
 #include "platform/process/Spawn.h"
 #include "tests/picture/PictureSupport.h"
 
@@ -93,15 +93,16 @@ TEST_P(LeftBehindTest, HelperEndsWithTheHost) {
   } else {
     // Detached for real: running, in a session and group not the host's.
     const auto helper = StatOf(helper_);
-    const auto host = StatOf(picturehost::HostPid());
+    const auto host = StatOf(installer_.HostPid());
     ASSERT_TRUE(helper && host);
     EXPECT_NE(helper->state, 'Z');
     EXPECT_NE(helper->session, host->session);
     EXPECT_NE(helper->group, host->group);
   }
 
+  const pid_t host = installer_.HostPid();
   installer_.DestroyForm();
-  EXPECT_EQ(picturehost::HostPid(), 0);
+  if (host > 0) EXPECT_TRUE(Gone(host)) << "host " << host << " outlived the form";
   EXPECT_TRUE(Gone(helper_)) << "helper " << helper_ << " outlived the form";
 }
 
@@ -119,7 +120,7 @@ TEST(LeftBehindViewerTest, StartedProgramOutlivesTheHost) {
   form.PluginList->Add("Bad.spi");
   form.PluginCount = 1;
   form.ShowPicture("pic.gif");
-  ASSERT_NE(picturehost::HostPid(), 0);
+  ASSERT_NE(installer.HostPid(), 0);
 
   const intptr_t viewer = spawnlp(P_NOWAIT, "sleep", "sleep", "1000", nullptr);
   ASSERT_GT(viewer, 0);

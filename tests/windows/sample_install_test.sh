@@ -2,8 +2,9 @@
 # The Windows sample end to end, as a user meets it: build/dist-windows/Setup
 # installs into the run's Wine prefix on a virtual display, driven by the
 # keyboard (OK, Yes to the folder, Yes to the shortcut, No to the read-me,
-# OK); then the installed viewer is started in that prefix as a desktop
-# starts it, and the picture it reports is looked for on the screen.
+# OK); then the launcher beside the shortcut is run as a desktop runs it,
+# which starts the installed viewer in that prefix, and the picture the
+# viewer reports is looked for on the screen.
 #   sample_install_test.sh WINE_DIR DIST_WINDOWS [SHOT_FILE]
 # With SHOT_FILE, the screen with the viewer on it is kept there.
 set -euo pipefail
@@ -91,8 +92,20 @@ done
 [ -f "$HOME/Desktop/Corvalen Version 2.20.lnk" ] || { ls -la "$HOME/Desktop"; echo "FAIL: no shortcut on the desktop"; exit 1; }
 echo "sample_install: installed into $dest"
 
-# The installed viewer, started in the prefix as the shortcut's launcher does.
-env WINEPREFIX="$WINEPREFIX" wine "C:\\Program Files\\Corvalen\\Corvan.exe" >"$work/viewer.log" 2>"$work/viewer.err" &
+# The launcher beside the shortcut starts the installed viewer in the prefix:
+# its Exec is run as a desktop runs it, in its Path, without the prefix in the
+# environment (the launcher must name it).
+launcher="$HOME/Desktop/Corvalen Version 2.20.desktop"
+[ -x "$launcher" ] || { ls -la "$HOME/Desktop"; echo "FAIL: no executable launcher beside the shortcut"; exit 1; }
+desktop-file-validate "$launcher" || { cat "$launcher"; echo "FAIL: the launcher is not a valid desktop entry"; exit 1; }
+mapfile -d '' words < <(python3 "$(dirname "${BASH_SOURCE[0]}")/../support/desktop_exec.py" "$launcher")
+[ "${#words[@]}" -ge 2 ] || { cat "$launcher"; echo "FAIL: the launcher's Exec could not be read"; exit 1; }
+run_in=${words[-1]}
+unset 'words[-1]'
+[[ " ${words[*]} " == *" WINEPREFIX=$WINEPREFIX "* ]] ||
+  { printf '%s\n' "${words[@]}"; echo "FAIL: the launcher does not name the installation's prefix"; exit 1; }
+echo "sample_install: the launcher runs: ${words[*]} (in ${run_in:-the current folder})"
+(cd "${run_in:-.}" && exec env -u WINEPREFIX "${words[@]}") >"$work/viewer.log" 2>"$work/viewer.err" &
 viewer_pid=$!
 pids+=("$viewer_pid")
 report=
