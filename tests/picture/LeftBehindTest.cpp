@@ -102,7 +102,9 @@ TEST_P(LeftBehindTest, HelperEndsWithTheHost) {
 
   const pid_t host = installer_.HostPid();
   installer_.DestroyForm();
-  if (host > 0) EXPECT_TRUE(Gone(host)) << "host " << host << " outlived the form";
+  if (host > 0) {
+    EXPECT_TRUE(Gone(host)) << "host " << host << " outlived the form";
+  }
   EXPECT_TRUE(Gone(helper_)) << "helper " << helper_ << " outlived the form";
 }
 
