@@ -62,7 +62,9 @@ ModuleHost HostOfLibrary(const std::string& folderHostPath) {
 }
 
 std::string TwinPrefix(const std::string& rootHostPath) {
-  if (!rootHostPath.empty() && IsRegularFileAt(rootHostPath + "/system.reg")) return rootHostPath;
+  // Wine stamps a prefix it has prepared; a root this program made holds a
+  // registry of its own but no stamp.
+  if (!rootHostPath.empty() && IsRegularFileAt(rootHostPath + "/.update-timestamp")) return rootHostPath;
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");
   const std::string base = cache != nullptr && cache[0] == '/' ? cache

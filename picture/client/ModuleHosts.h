@@ -29,8 +29,8 @@ ModuleHost HostOfLibrary(const std::string& folderHostPath);
 bool WineAvailable();
 
 // The Wine prefix the twin runs in: the installation's root when Wine made
-// it (it holds Wine's registry), so the modules see the same Windows the
-// installed product does; else a prefix of the program's own in the user's
+// it (Wine's stamp of a prepared prefix is there), so the modules see the
+// same Windows the installed product does; else a prefix of the program's own in the user's
 // cache folder, which Wine prepares on its first start there.
 std::string TwinPrefix(const std::string& rootHostPath);
 
