@@ -238,4 +238,31 @@ TEST_F(TwinTest, WithoutWineWindowsModulesCannotLoad) {
   EXPECT_EQ(installer_.Form().PictureHost->TwinIfMade(), nullptr);
 }
 
+// Ending the form while Wine still starts the twin bound ahead (a first
+// start prepares the prefix) does not wait for Wine: the twin, which has run
+// nothing of a module yet, is ended at once. A stand-in bridge that never says it is up
+// takes the twin's place; were the ending to wait for it, the hour-long start
+// limit would outlast the test's.
+TEST(TwinStart, EndingDoesNotWaitForWinesStart) {
+  Installer installer;
+  for (const char* name : {"ImgCom3.dll", "ImgScan3.dll", "ImgEtc3.dll", "ImgFile3.dll", "ImgDsp3.dll",
+                           "ImgCut3.dll", "ImgTiff3.dll"}) {
+    installer.AddModule(std::string(WINDOWS_SAMPLE_DIR) + "/" + name, name);
+  }
+  const std::string stuck = installer.InWork("stuck-bridge");
+  std::ofstream(stuck) << "#!/bin/sh\nexec sleep 3600\n";
+  fs::permissions(stuck, fs::perms::owner_all);
+  picture::HostSettings settings = picture::DefaultHostSettings();
+  settings.twinBridge = stuck;
+  settings.startLimit = std::chrono::hours(1);
+  picture::HostClient client(settings);
+  client.BindAhead(fs::path(installer.InDist("x")).parent_path().string());
+  ASSERT_NE(client.TwinIfMade(), nullptr);
+  const pid_t twin = client.TwinIfMade()->HostPid();
+  ASSERT_NE(twin, 0);
+  client.Release();
+  EXPECT_TRUE(ProcessGone(twin));
+  EXPECT_TRUE(ProcessGone(client.HostPid()));
+}
+
 }  // namespace
