@@ -1,7 +1,10 @@
 // Times ShowPicture on a 12-megapixel JPEG through the product's imaging
 // library against libjpeg-turbo decoding the same file alone (to BGRX), in
 // the same run, alternating, and prints the medians, their ratio (goal: 1.25
-// or less) and the peak memory of the process.
+// or less) and the peak memory of the process. A folder of Windows modules
+// runs them in the picture host's Windows twin, in the Wine prefix named by
+// CORVALEN_BENCH_WINEPREFIX (prepared beforehand); the form's creation, which
+// starts the twin and binds the library, is timed then too.
 //
 //   picture_bench <folder with ImgCom3.dll ... ImgTiff3.dll> [repetitions]
 #include <sys/resource.h>
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication qt(argc, argv);
   picture::DefaultHostSettings().program = PICTURE_HOST_PATH;
+  picture::DefaultHostSettings().twinBridge = TWIN_BRIDGE_PATH;
+  picture::DefaultHostSettings().twinProgram = TWIN_PROGRAM_PATH;
+  if (const char* prefix = std::getenv("CORVALEN_BENCH_WINEPREFIX")) picture::DefaultHostSettings().winePrefix = prefix;
 
   const fs::path dist = root / "dist";
   fs::create_directories(dist);
@@ -100,7 +106,10 @@ int main(int argc, char** argv) {
   SetCurrentDir(distWin);
 
   auto form = std::make_unique<TFrameForm>(Application);
+  const auto created = Clock::now();
   form->DoCreate();
+  const double createMs = std::chrono::duration<double, std::milli>(Clock::now() - created).count();
+  const bool twin = form->PictureHost->TwinIfMade() != nullptr;
   form->Panel2->SetWidth(1200);
   form->Panel2->SetHeight(900);
 
@@ -141,7 +150,9 @@ int main(int argc, char** argv) {
   const double aloneMs = Median(alone);
   std::printf("picture_bench: %d x %d JPEG (%zu bytes), %d repetitions\n", kWidth, kHeight, jpeg.size(),
               repetitions);
-  std::printf("  ShowPicture through the imaging library: median %.1f ms\n", showMs);
+  if (twin) std::printf("  the form made, the Windows twin started and the library bound: %.0f ms\n", createMs);
+  std::printf("  ShowPicture through the imaging library%s: median %.1f ms\n", twin ? " in the Windows twin" : "",
+              showMs);
   std::printf("  libjpeg-turbo alone (tjDecompress2, BGRX): median %.1f ms\n", aloneMs);
   std::printf("  ratio %.2f (goal 1.25 or less)\n", showMs / aloneMs);
   std::printf("  peak memory %.0f MB\n", PeakMegabytes());

@@ -6,8 +6,10 @@
 # folder against the system's Qt and fonts, the window process's peak memory
 # with a 100-megapixel picture
 # against the sample picture, the two registry keys against parsing the
-# whole hive. Prints each figure as a ratio with the peak memory, then a
-# summary.
+# whole hive; with Wine, the same picture through a Windows library in the
+# picture host's Windows twin and the first frame of the Windows sample
+# distribution, in a Wine prefix made for the run. Prints each figure as a
+# ratio with the peak memory, then a summary.
 #
 #   bench/run.sh            uses ./build (configured here when missing)
 #   BUILD=build-x bench/run.sh
@@ -23,11 +25,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja >/dev/null
 fi
 cmake --build "$build" -j2 --target copy_bench picture_bench startup_bench window_memory_bench hive_bench
+twin=no
+if command -v wine >/dev/null && grep -q '^CORVALEN_MINGW_CXX:.*mingw' "$build/CMakeCache.txt"; then
+  cmake --build "$build" -j2 --target dist_windows
+  twin=yes
+fi
 # The window shows its picture of the day under Japanese weekday names only.
 scripts/ensure-locales.sh
 
 out=$(mktemp -d /tmp/bench-run-XXXXXX)
-trap 'rm -rf "$out"' EXIT
+trap 'if [ -d "$out/wine" ]; then bash tests/windows/wine_prefix.sh end "$out/wine" >/dev/null; fi; rm -rf "$out"' EXIT
 
 run() {  # run <name> <command...>
   local name=$1
@@ -44,6 +51,15 @@ run startup "$build/bench/startup_bench" "$build/dist" "$reps"
 run bundling bench/bundling_bench.sh "$build" "$reps"
 run memory "$build/bench/window_memory_bench" "$build/dist"
 run hive "$build/bench/hive_bench" "$reps"
+if [ "$twin" = yes ]; then
+  # The twin's prefix, prepared once (not timed), where Setup looks for its
+  # own: the cache folder's corvalen/wine.
+  bash tests/windows/wine_prefix.sh make "$out/wine" >/dev/null
+  mkdir -p "$out/cache/corvalen"
+  ln -s "$out/wine/prefix" "$out/cache/corvalen/wine"
+  CORVALEN_BENCH_WINEPREFIX="$out/wine/prefix" run picture_twin "$build/bench/picture_bench" "$build/dist-windows" "$reps"
+  XDG_CACHE_HOME="$out/cache" run startup_twin "$build/bench/startup_bench" "$build/dist-windows" "$reps"
+fi
 end=$(date +%s)
 
 ratio() { grep -o 'ratio [0-9.]*' "$out/$1" | head -1 | cut -d' ' -f2; }
@@ -57,3 +73,12 @@ printf '  %-50s ratio %-6s %s\n' \
   "first frame: bundled / system's Qt (goal 1.05)" "$(ratio bundling)" "" \
   "window memory: 100 MP picture / sample (goal 1.5)" "$(ratio memory)" ""
 printf '  %-50s %s\n' "registry: two keys of a Wine-sized hive" "$(grep -o 'the two keys in [0-9.]* ms' "$out/hive" | head -1)"
+if [ "$twin" = yes ]; then
+  median() { grep -o "ShowPicture through the imaging library.*median [0-9.]*" "$out/$1" | grep -o '[0-9.]*$'; }
+  printf '  %-50s ratio %s (%s ms against %s ms)\n' "ShowPicture: Windows twin / native host" \
+    "$(awk -v a="$(median picture_twin)" -v b="$(median picture)" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(median picture_twin)" "$(median picture)"
+  printf '  %-50s %s\n' "Windows twin: start in a prepared prefix and bind" \
+    "$(grep -o 'library bound: [0-9]* ms' "$out/picture_twin" | grep -o '[0-9]* ms')"
+  printf '  %-50s ratio %s\n' "first frame: Windows dist / same window in Qt (1.15)" "$(ratio startup_twin)"
+fi

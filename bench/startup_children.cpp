@@ -230,6 +230,8 @@ class Window : public QWidget {
 int SetupChild(const char* dist) {
   SetExecutablePath(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
   picture::DefaultHostSettings().program = (fs::absolute(dist) / "setup-runtime" / "picture-host").string();
+  picture::DefaultHostSettings().twinBridge = (fs::absolute(dist) / "setup-runtime" / "twin-bridge").string();
+  picture::DefaultHostSettings().twinProgram = (fs::absolute(dist) / "setup-runtime" / "picture-twin.exe").string();
   std::unique_ptr<FirstPaint> watch;
   // The entry's steps (app/Entry.cpp), with the first paint watched.
   StartPictureHostAhead();

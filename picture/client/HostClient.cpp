@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "picture/client/ModuleHosts.h"
 #include "picture/core/HandedPixels.h"
 #include "platform/process/Child.h"
 #include "platform/system/Files.h"
+#include "platform/system/InstallerFolder.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Root.h"
 #include "platform/text/Text.h"
 #include "setup_window/WorkingFolder.h"
@@ -33,6 +36,15 @@ HostSettings& DefaultHostSettings() {
 HostClient::HostClient(HostSettings settings) : settings_(std::move(settings)) {}
 
 HostClient::~HostClient() { EndHost(); }
+
+HostClient& HostClient::Twin() {
+  if (!twin_) {
+    HostSettings settings = settings_;
+    settings.windowsTwin = true;
+    twin_ = std::make_unique<HostClient>(settings);
+  }
+  return *twin_;
+}
 
 void HostClient::StartAhead() {
   try {
@@ -68,11 +80,28 @@ void HostClient::EndHost() {
   if (host_) host_->Kill();
   host_.reset();
   ahead_.pending = false;
+  starting_ = false;
   kept_.Forget();
 }
 
 bool HostClient::StartHost() {
   if (host_) return true;
+  if (settings_.windowsTwin) {
+    // The bridge watches the twin's memory itself: its own is small.
+    const std::string runtime = ProgramFolder() + "/setup-runtime/";
+    const std::string root = WinRoot::Instance().HostPath();
+    std::string installer;
+    if (const auto resolved = paths::Resolve(InstallerFolder())) installer = resolved->host;
+    host_ = ChildProcess::Start(
+        settings_.twinBridge.empty() ? runtime + "twin-bridge" : settings_.twinBridge,
+        {settings_.twinProgram.empty() ? runtime + "picture-twin.exe" : settings_.twinProgram,
+         settings_.winePrefix.empty() ? TwinPrefix(root) : settings_.winePrefix, installer,
+         std::to_string(settings_.memoryLimit)},
+        0);
+    starting_ = host_ != nullptr;
+    startDeadline_ = std::chrono::steady_clock::now() + settings_.startLimit;
+    return host_ != nullptr;
+  }
   const std::string program =
       settings_.program.empty() ? ProgramFolder() + "/setup-runtime/picture-host" : settings_.program;
   host_ = ChildProcess::Start(program,
@@ -94,14 +123,16 @@ HostClient::Deadline HostClient::RequestDeadline() const {
 // it can say which module it enters); none when no module ran for it.
 std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
   if (!host_) return std::nullopt;
-  const bool watchMemory = !ChildProcess::AddressLimitApplies();
+  const bool watchMemory = !settings_.windowsTwin && !ChildProcess::AddressLimitApplies();
   using Clock = std::chrono::steady_clock;
   std::string inModule;
   std::string lastModule;
   for (;;) {
     // Checked before each receipt: a host that keeps reporting activity is
-    // held to the deadline too.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // held to the deadline too. Until the twin is up, the wait is Wine's,
+    // not the request's.
+    const Deadline until = starting_ ? startDeadline_ : deadline;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) break;
     int wait = static_cast<int>(left);
     if (watchMemory && wait > kMemoryLookMs) wait = kMemoryLookMs;
@@ -110,6 +141,13 @@ std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
     int received = -1;
     const Channel::Received got = host_->Link().Receive(answer, &received, wait);
     if (got == Channel::Received::Message) {
+      if (KindOf(answer) == ReadyReport::kKind) {
+        if (received >= 0) SharedMemory::Map(received, 0);
+        // What was asked meanwhile is read only now: its time starts now.
+        if (starting_) deadline = Clock::now() + settings_.timeLimit;
+        starting_ = false;
+        continue;
+      }
       if (KindOf(answer) == ActivityReport::kKind) {
         if (received >= 0) SharedMemory::Map(received, 0);
         const auto activity = Decode<ActivityReport>(answer);
@@ -162,6 +200,9 @@ bool HostClient::ReadyHost() {
 }
 
 void HostClient::BindAhead(const std::string& folder) {
+  // A Windows library binds in the twin as well, so that Wine starts now,
+  // beside the window's own start.
+  if (!settings_.windowsTwin && HostOfLibrary(folder) == ModuleHost::Twin) Twin().BindAhead(folder);
   if (host_ || bound_ || !StartHost()) return;
   if (!host_->Link().Send(Encode(BindRequest{folder, blamed_}), -1)) {
     EndHost();
@@ -171,6 +212,7 @@ void HostClient::BindAhead(const std::string& folder) {
 }
 
 void HostClient::Bind(const std::string& folder) {
+  if (!settings_.windowsTwin && HostOfLibrary(folder) == ModuleHost::Twin) Twin().Bind(folder);
   bound_ = true;
   boundFolder_ = folder;
   if (ahead_.pending && host_ && folder == ahead_.folder && blamed_ == ahead_.refused) {
@@ -190,6 +232,7 @@ void HostClient::Bind(const std::string& folder) {
 }
 
 void HostClient::Release() {
+  if (twin_) twin_->Release();
   DropBindAhead();
   // One bound for the whole ending: the release, the quit and the exit.
   const Deadline end = std::chrono::steady_clock::now() + settings_.endLimit;

@@ -43,6 +43,20 @@ struct HostSettings {
   // 800 MB in the host (the library's copy and the bitmap); twice that leaves
   // room, and a bomb ends at it.
   size_t memoryLimit = size_t{2} << 30;
+
+  // The client of the Windows twin (the same host for Windows modules, run
+  // under Wine behind its bridge) rather than of the native host.
+  bool windowsTwin = false;
+  // The twin's bridge and the twin; empty: setup-runtime/twin-bridge and
+  // setup-runtime/picture-twin.exe beside the running program.
+  std::string twinBridge;
+  std::string twinProgram;
+  // The Wine prefix; empty: chosen by TwinPrefix (ModuleHosts.h).
+  std::string winePrefix;
+  // How long Wine may take to start the twin. It counts against no request
+  // and blames no module: a first start prepares the prefix (8 to 10 seconds
+  // and more on a slow disk), later ones take about half a second.
+  std::chrono::milliseconds startLimit{120'000};
 };
 
 // The settings each new client takes (tests and benchmarks change them).
@@ -108,6 +122,12 @@ class HostClient {
   // The running host's process id, or 0.
   pid_t HostPid() const;
 
+  // The client of the Windows twin that goes with this one (made on first
+  // use, ended with this one). Only a client of the native host has one.
+  HostClient& Twin();
+  // The twin's client when one was made, else null.
+  HostClient* TwinIfMade() { return twin_.get(); }
+
  private:
   bool StartHost();
   void EndHost();
@@ -134,6 +154,10 @@ class HostClient {
     std::vector<std::string> refused;
   } ahead_;
   KeptTarget<BitmapState> kept_;
+  // A twin that has not said it is ready yet, and until when it may take.
+  bool starting_ = false;
+  Deadline startDeadline_{};
+  std::unique_ptr<HostClient> twin_;
 };
 
 }  // namespace picture

@@ -1,28 +1,86 @@
 #include "picture/client/HostRequest.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "picture/client/HostClient.h"
+#include "picture/client/ModuleHosts.h"
 #include "platform/base/Classes.h"
 #include "platform/base/Exception.h"
 #include "platform/system/Files.h"
+#include "platform/system/Paths.h"
 
 namespace picture {
 
 namespace {
 
-// One attempt at the request: what goes to the host, with the target's
-// pixels unless the host keeps them.
-std::optional<ShowAnswer> Attempt(HostClient& host, const HostRequest& request, TBitmap* target) {
+// One part of a request that one host runs: the library way, some plug-ins
+// in list order, or both.
+struct Leg {
+  HostClient* host = nullptr;
+  bool twin = false;
+  bool tryLibrary = false;
+  bool tryPlugins = true;
+  std::vector<std::string> plugins;  // as that host names them
+};
+
+// The request's parts, in the order the ways and the plug-in list give. When
+// no Windows module takes part, the native host runs it all as one, with the
+// plug-ins named as the list names them. Otherwise a plug-in goes to the
+// host its file is for (the twin gets its path) and one that no host can
+// load is left out; neighbours in one host stay one part.
+std::vector<Leg> Legs(HostClient& native, const HostRequest& request) {
+  std::vector<std::string> names;
+  for (int i = 0; request.plugins != nullptr && i < request.pluginCount && i < request.plugins->Count(); ++i) {
+    names.push_back(request.plugins->Strings(i));
+  }
+  const bool libraryInTwin = request.tryLibrary && HostOfLibrary(GetCurrentHostDir()) == ModuleHost::Twin;
+  std::vector<HostedModule> hosted;
+  bool anyTwin = libraryInTwin;
+  for (const std::string& name : names) {
+    hosted.push_back(HostOfModule(name, request.pluginsFromInstallerFolder));
+    anyTwin = anyTwin || hosted.back().host == ModuleHost::Twin;
+  }
+  if (!anyTwin) return {Leg{&native, false, request.tryLibrary, true, names}};
+
+  std::vector<Leg> legs;
+  if (request.tryLibrary) legs.push_back(Leg{libraryInTwin ? &native.Twin() : &native, libraryInTwin, true, false, {}});
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (hosted[i].host == ModuleHost::None) continue;
+    const bool twin = hosted[i].host == ModuleHost::Twin;
+    if (legs.empty() || legs.back().twin != twin) {
+      legs.push_back(Leg{twin ? &native.Twin() : &native, twin, false, true, {}});
+    }
+    legs.back().tryPlugins = true;
+    legs.back().plugins.push_back(twin ? hosted[i].hostPath : names[i]);
+  }
+  return legs;
+}
+
+// A name with a drive or from a drive's root, which the twin's drives
+// would not find.
+bool IsFullPath(const std::string& name) {
+  return name.find(':') != std::string::npos || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+}
+
+// One attempt at a part of the request: what goes to its host, with the
+// target's pixels unless the host keeps them.
+std::optional<ShowAnswer> Attempt(const Leg& leg, const HostRequest& request, TBitmap* target) {
+  HostClient& host = *leg.host;
   picturehost::ShowRequest ask;
   ask.fileName = request.fileName;
   ask.folder = GetCurrentHostDir();
-  ask.tryLibrary = request.tryLibrary;
-  ask.tryPlugins = true;
-  ask.pluginsFromInstallerFolder = request.pluginsFromInstallerFolder;
-  for (int i = 0; request.plugins != nullptr && i < request.pluginCount && i < request.plugins->Count(); ++i) {
-    ask.plugins.push_back(request.plugins->Strings(i));
+  if (leg.twin && IsFullPath(request.fileName)) {
+    // The twin's drives are Wine's: a full path goes as the host path it
+    // stands for. A relative one is found from the current folder there, as
+    // here (the request's, or the installer's around the plug-ins).
+    if (const auto resolved = paths::Resolve(request.fileName)) ask.fileName = resolved->host;
   }
+  ask.tryLibrary = leg.tryLibrary;
+  ask.tryPlugins = leg.tryPlugins;
+  ask.pluginsFromInstallerFolder = request.pluginsFromInstallerFolder;
+  ask.plugins = leg.plugins;
   ask.drawn = request.drawn;
   ask.panelWidth = request.panelWidth;
   ask.panelHeight = request.panelHeight;
@@ -42,13 +100,14 @@ std::optional<ShowAnswer> Attempt(HostClient& host, const HostRequest& request, 
   return host.Show(std::move(ask), current);
 }
 
-}  // namespace
-
-bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target) {
+// Runs one part in its host and applies its outcome to Image1 and the
+// target; true when it showed the picture.
+bool RunLeg(const Leg& leg, const HostRequest& request, TBitmap* target) {
+  HostClient& host = *leg.host;
   std::optional<ShowAnswer> answer;
   for (;;) {
     const size_t blamed = host.BlamedModules().size();
-    answer = Attempt(host, request, target);
+    answer = Attempt(leg, request, target);
     if (answer) break;
     host.KeptBitmap().Forget();
     // A module ended its host: the same request goes on in a fresh host, in
@@ -77,6 +136,15 @@ bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target)
   host.KeptBitmap().KeepAs(outcome.token, BitmapState{target, target->Version()});
   if (outcome.bitmapFailed) throw EOutOfResources(outcome.bitmapError);
   return outcome.shown;
+}
+
+}  // namespace
+
+bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target) {
+  for (const Leg& leg : Legs(host, request)) {
+    if (RunLeg(leg, request, target)) return true;
+  }
+  return false;
 }
 
 }  // namespace picture

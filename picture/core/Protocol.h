@@ -31,6 +31,7 @@ enum class Say : uint8_t {
   Done = 'A',      // a Bind, Release or Quit finished
   Picture = 'P',   // the outcome of a Show
   Binding = 'd',   // the answer to Describe
+  Ready = 'r',     // the host has started and reads requests from now on
 };
 
 constexpr uint8_t KindOf(Ask a) { return static_cast<uint8_t>(a); }
@@ -120,6 +121,16 @@ struct ActivityReport {
   static void Fields(Io& io, M& m) {
     io(m.modulePath);
   }
+};
+
+// Sent once by a host whose start takes long (the Windows twin, which Wine
+// starts): what the window asked meanwhile is read only now, so a request's
+// time limit counts from here.
+struct ReadyReport {
+  static constexpr uint8_t kKind = KindOf(Say::Ready);
+  bool operator==(const ReadyReport&) const = default;
+  template <class Io, class M>
+  static void Fields(Io&, M&) {}
 };
 
 struct DoneReport {

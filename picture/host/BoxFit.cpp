@@ -106,9 +106,14 @@ void BoxFit(const uint32_t* from, int32_t w, int32_t h, uint32_t* to, int32_t dw
     BoxFitRows(from, w, h, to, dw, dh, left, divisions, 0, dh);
     return;
   }
+#if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
+  // The Windows twin's runtime has no threads: one half after the other.
+  BoxFitRows(from, w, h, to, dw, dh, left, divisions, 0, dh);
+#else
   std::thread other([&] { BoxFitRows(from, w, h, to, dw, dh, left, divisions, half, dh); });
   BoxFitRows(from, w, h, to, dw, dh, left, divisions, 0, half);
   other.join();
+#endif
 }
 
 }  // namespace picturehost

@@ -101,22 +101,18 @@ void HostBitmap::SetSize(int32_t width, int32_t height) {
   stored_ = Pixels{width, height, width, height};
   own_ = true;
   changed_ = true;
-  dc_ = DeviceContext{};
+  surface_.Drop();
 }
 
 HDC HostBitmap::Handle() {
   MakeFull();
   changed_ = true;  // whoever took the handle is about to draw
-  dc_.magic = CORVALEN_DC_MAGIC;
   const bool empty = width_ == 0 || height_ == 0 || pixels_.Data() == nullptr;
-  dc_.width = empty ? 0 : width_;
-  dc_.height = empty ? 0 : height_;
-  dc_.stride = empty ? 0 : width_ * 4;
-  dc_.bits = empty ? nullptr : pixels_.Data();
-  return &dc_;
+  return empty ? surface_.Over(pixels_, 0, 0) : surface_.Over(pixels_, width_, height_);
 }
 
-int HostBitmap::Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size) {
+const SharedMemory* HostBitmap::Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size) {
+  surface_.Flush();  // what was drawn is in the pixels
   *size = stored_;
   const Pixels handed = picture::HandedPixels(width_, height_, drawn, panelWidth, panelHeight);
   const bool smaller = handed.storedWidth < stored_.storedWidth || handed.storedHeight < stored_.storedHeight;
@@ -127,13 +123,13 @@ int HostBitmap::Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels
     if (fitted_.Size() != bytes) fitted_ = SharedMemory::Create(bytes);
     // Without room for the fitted copy nothing is handed: the window would
     // refuse the whole picture.
-    if (!fitted_.Valid() || fitted_.Data() == nullptr) return -1;
+    if (!fitted_.Valid() || fitted_.Data() == nullptr) return nullptr;
     Fit(reinterpret_cast<const uint32_t*>(pixels_.Data()), width_, height_,
         reinterpret_cast<uint32_t*>(fitted_.Data()), dw, dh);
     *size = handed;
-    return fitted_.Fd();
+    return &fitted_;
   }
-  return pixels_.Valid() ? pixels_.Fd() : -1;
+  return pixels_.Valid() ? &pixels_ : nullptr;
 }
 
 }  // namespace picturehost

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "picture/core/Protocol.h"
+#include "picture/host/BitmapSurface.h"
 #include "platform/base/BitmapLimits.h"
 #include "platform/abi/dib.h"
 #include "platform/process/SharedMemory.h"
@@ -37,17 +38,19 @@ class HostBitmap {
   void SetSize(int32_t width, int32_t height);
   // The device context over the pixels, for modules to draw into.
   HDC Handle();
+  // The bitmap selected into that context (Windows' SetDIBits names it; the
+  // program's own context is its bitmap, and this is null).
+  HBITMAP BitmapHandle() const { return surface_.Bitmap(); }
 
   // Whether the size or pixels changed since the bitmap came or since the
   // last ForgetChanges.
   bool Changed() const { return changed_; }
   void ForgetChanges() { changed_ = false; }
-  // The descriptor of the pixels to hand back for a bitmap that is `drawn`
-  // in a panel of the given size: the bitmap's own, or, for a large picture
-  // that is drawn smaller, a copy already fitted to its drawn size, whatever
-  // its shape; -1 when there are none. Fills `size`. The bitmap keeps the
-  // descriptor.
-  int Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size);
+  // The pixels to hand back for a bitmap that is `drawn` in a panel of the
+  // given size: the bitmap's own, or, for a large picture that is drawn
+  // smaller, a copy already fitted to its drawn size, whatever its shape;
+  // null when there are none. Fills `size`. The bitmap keeps the memory.
+  const SharedMemory* Hand(bool drawn, int32_t panelWidth, int32_t panelHeight, Pixels* size);
 
   // The largest bitmap made, in pixels, as the window's.
   static constexpr long long MaxPixels = bitmaplimits::kMaxBitmapPixels;
@@ -61,7 +64,7 @@ class HostBitmap {
   bool own_ = false;       // pixels_ is ours (not the window's mapping)
   SharedMemory fitted_;    // the last fitted copy handed back
   bool changed_ = false;
-  DeviceContext dc_{};
+  BitmapSurface surface_;
 };
 
 }  // namespace picturehost

@@ -8,20 +8,16 @@
 //   picture-host <Setup's Windows path> <code page> <root folder>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "picture/core/KeptTarget.h"
 #include "picture/core/Protocol.h"
 #include "picture/host/HostBitmap.h"
 #include "picture/host/ImageLibrary.h"
-#include "picture/host/LibraryWay.h"
-#include "picture/host/PluginWay.h"
+#include "picture/host/RunWays.h"
 #include "platform/modules/Activity.h"
 #include "platform/modules/LocalMemory.h"
 #include "platform/process/Channel.h"
 #include "platform/system/Files.h"
-#include "platform/system/InstallerFolder.h"
 #include "platform/system/Root.h"
 #include "platform/text/Text.h"
 
@@ -33,59 +29,10 @@ Channel* channelToWindow = nullptr;
 
 void TellActivity(const std::string& modulePath) { channelToWindow->Send(Encode(ActivityReport{modulePath})); }
 
-// The target as the last answer left it: while the window's bitmap stays as
-// that answer made it, the next request uses this copy (the full picture,
-// where the window holds a fitted one) instead of pixels sent along.
-picture::KeptTarget<std::unique_ptr<HostBitmap>> kept;
-
-ShowOutcome Show(const ShowRequest& request, SharedMemory targetPixels) {
-  ShowOutcome outcome;
-  std::unique_ptr<HostBitmap> bitmap;
-  if (auto taken = kept.Take(request.keptToken);
-      taken && *taken && (*taken)->Width() == request.target.width && (*taken)->Height() == request.target.height) {
-    bitmap = std::move(*taken);
-    bitmap->ForgetChanges();
-  } else {
-    bitmap = std::make_unique<HostBitmap>(request.target, std::move(targetPixels));
-  }
-  // A copy kept for another target is of no more use: its memory goes now.
-  kept.Forget();
-  HostBitmap& target = *bitmap;
-  modules::SetRefusedFiles(request.refused);
-  SetCurrentHostDir(request.folder);
-  ImageSize image;
-  try {
-    if (request.tryLibrary) outcome.shown = LoadByImageLibrary(request.fileName, target, image);
-    if (!outcome.shown && request.tryPlugins) {
-      if (request.pluginsFromInstallerFolder) {
-        // The working-folder switch: the plug-ins are the installer's.
-        const AnsiString remembered = GetCurrentDir();
-        SetCurrentDir(InstallerFolder());
-        try {
-          outcome.shown = LoadPictureByPlugin(request.fileName, request.plugins, target);
-        } catch (...) {
-          SetCurrentDir(remembered);
-          throw;
-        }
-        SetCurrentDir(remembered);
-      } else {
-        outcome.shown = LoadPictureByPlugin(request.fileName, request.plugins, target);
-      }
-    }
-  } catch (const BitmapError& e) {
-    outcome.shown = false;
-    outcome.bitmapFailed = true;
-    outcome.bitmapError = e.what();
-  }
-  outcome.imageSized = image.set;
-  outcome.imageWidth = image.width;
-  outcome.imageHeight = image.height;
-  outcome.targetChanged = target.Changed();
-  int handed = -1;
-  if (outcome.targetChanged) handed = target.Hand(request.drawn, request.panelWidth, request.panelHeight, &outcome.target);
-  outcome.token = kept.Keep(std::move(bitmap));
-  channelToWindow->Send(Encode(outcome), handed);
-  return outcome;
+void Show(const ShowRequest& request, SharedMemory targetPixels) {
+  const SharedMemory* pixels = nullptr;
+  const ShowOutcome outcome = ShowKeepingTarget(request, std::move(targetPixels), &pixels);
+  channelToWindow->Send(Encode(outcome), pixels != nullptr ? pixels->Fd() : -1);
 }
 
 void Done() { channelToWindow->Send(Encode(DoneReport{})); }

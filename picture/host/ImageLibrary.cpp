@@ -1,9 +1,8 @@
 #include "picture/host/ImageLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
+#include "picture/core/LibraryModules.h"
 #include "platform/modules/Modules.h"
 
 namespace imagelibrary {
@@ -17,8 +16,8 @@ namespace {
 
 // The modules, in load order.
 enum ModuleIndex { ImgCom, ImgScan, ImgEtc, ImgFile, ImgDsp, ImgCut, ImgTiff, kModules };
-const char* const kModuleNames[kModules] = {"IMGCOM3.DLL", "IMGSCAN3.DLL", "IMGETC3.DLL", "IMGFILE3.DLL",
-                                            "IMGDSP3.DLL", "IMGCUT3.DLL",  "IMGTIFF3.DLL"};
+static_assert(kModules == picture::kLibraryModuleCount);
+const char* const* const kModuleNames = picture::kLibraryModules;
 HMODULE Modules[kModules] = {};
 
 // Every entry point in the order it is resolved: its name, its module and,
@@ -84,13 +83,6 @@ static_assert(kEntryPointCount == 47, "the library has 47 entry points");
 // The address each entry point was bound to, in table order.
 void* Addresses[kEntryPointCount] = {};
 
-std::string FileNameOf(const void* address) {
-  Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return std::string();
-  const char* slash = std::strrchr(info.dli_fname, '/');
-  return slash != nullptr ? slash + 1 : info.dli_fname;
-}
-
 }  // namespace
 
 void LoadImageLibrary() {
@@ -115,7 +107,7 @@ picturehost::BindingReport Describe() {
   picturehost::BindingReport report;
   for (size_t i = 0; i < kEntryPointCount; ++i) {
     report.entryPoints.push_back(kEntryPoints[i].name);
-    report.entryModules.push_back(FileNameOf(Addresses[i]));
+    report.entryModules.push_back(ModuleFileNameAt(Addresses[i]));
   }
   for (int m = 0; m < kModules; ++m) {
     report.loadedModules.push_back(Modules[m] != nullptr ? kModuleNames[m] : "");

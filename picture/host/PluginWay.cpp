@@ -86,6 +86,7 @@ int32_t TransferPixels(PictureBlocks& blocks, const SpiPictureInfo& record, Host
   bitmap.SetWidth(record.width);
   bitmap.SetHeight(record.height);
   HDC dc = bitmap.Handle();
+  HBITMAP target = bitmap.BitmapHandle();
 
   // The header is the plug-in's data, read under the guard. Nothing in this
   // body owns resources, since a fault leaves it without unwinding.
@@ -99,7 +100,7 @@ int32_t TransferPixels(PictureBlocks& blocks, const SpiPictureInfo& record, Host
     // The line count is the header's height as it stands; the platform takes
     // a negative (top-down) height as that many rows.
     const auto lines = static_cast<UINT>(header->bmiHeader.biHeight);
-    SetDIBits(dc, nullptr, 0, lines, pixelBits, header, DIB_RGB_COLORS);
+    SetDIBits(dc, target, 0, lines, pixelBits, header, DIB_RGB_COLORS);
     transferred = true;
   });
   return ran && transferred ? 0 : kFailed;

@@ -10,6 +10,7 @@
 extern "C" {
 #endif
 
+#ifndef _WIN32
 #define BI_RGB 0u
 #define DIB_RGB_COLORS 0u
 
@@ -48,6 +49,8 @@ typedef struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
   RGBQUAD bmiColors[1];
 } BITMAPINFO;
+
+#endif /* _WIN32: windows.h has the structures above */
 
 #define CORVALEN_DC_MAGIC 0x43445643u /* "CVDC" */
 

@@ -23,10 +23,10 @@ typedef struct ImgKitFileInfo {
 /* Largest decoded picture the library accepts, in pixels (width x height). */
 #define IMGKIT_MAX_PIXELS 100000000LL
 
-typedef int32_t (*ImgKitFileTypeProc)(const char* fileName, void* info);
-typedef int32_t (*ImgKitFileLoadProc)(const char* fileName, const char* option1, const char* option2);
-typedef int32_t (*ImgKitDisplayHdcProc)(HDC dc, int32_t image, int32_t width, int32_t height, int32_t mode);
-typedef int32_t (*ImgKitMemFreeProc)(int32_t image);
+typedef int32_t(CORVALEN_MODULE_CALL* ImgKitFileTypeProc)(const char* fileName, void* info);
+typedef int32_t(CORVALEN_MODULE_CALL* ImgKitFileLoadProc)(const char* fileName, const char* option1, const char* option2);
+typedef int32_t(CORVALEN_MODULE_CALL* ImgKitDisplayHdcProc)(HDC dc, int32_t image, int32_t width, int32_t height, int32_t mode);
+typedef int32_t(CORVALEN_MODULE_CALL* ImgKitMemFreeProc)(int32_t image);
 
 #ifdef __cplusplus
 }

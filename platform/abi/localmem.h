@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+#ifndef _WIN32 /* Windows has its own */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -32,5 +34,7 @@ CORVALEN_EXPORT size_t LocalSize(HLOCAL mem);
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* _WIN32 */
 
 #endif

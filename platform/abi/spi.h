@@ -26,18 +26,18 @@ typedef struct SpiPictureInfo {
   HLOCAL info; /* text information, unused: NULL */
 } SpiPictureInfo;
 
-typedef int32_t (*SpiProgressCallback)(int32_t num, int32_t denom, intptr_t data);
+typedef int32_t(CORVALEN_MODULE_CALL* SpiProgressCallback)(int32_t num, int32_t denom, intptr_t data);
 
 /* `handle` is an open file descriptor positioned at the file's start.
    Nonzero: the plug-in can decode the file. It must read through the handle,
    the file may not be opened by name while the host holds it. */
-typedef int32_t (*SpiIsSupportedProc)(const char* fileName, intptr_t handle);
+typedef int32_t(CORVALEN_MODULE_CALL* SpiIsSupportedProc)(const char* fileName, intptr_t handle);
 /* `length` 0 and `flag` 0: `source` is a file name. 0 means success. */
-typedef int32_t (*SpiGetPictureInfoProc)(const char* source, intptr_t length, uint32_t flag,
+typedef int32_t(CORVALEN_MODULE_CALL* SpiGetPictureInfoProc)(const char* source, intptr_t length, uint32_t flag,
                                          SpiPictureInfo* info);
 /* 0 means success: *bitmapInfo holds a BITMAPINFO with its colour table,
    *pixels the device-independent pixel rows it describes. */
-typedef int32_t (*SpiGetPictureProc)(const char* source, intptr_t length, uint32_t flag,
+typedef int32_t(CORVALEN_MODULE_CALL* SpiGetPictureProc)(const char* source, intptr_t length, uint32_t flag,
                                      HLOCAL* bitmapInfo, HLOCAL* pixels,
                                      SpiProgressCallback progress, intptr_t data);
 

@@ -7,6 +7,23 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The calling convention of module entry points: Windows modules use
+   __stdcall, as their published interfaces are built. */
+#ifdef _WIN32
+#define CORVALEN_MODULE_CALL __stdcall
+#else
+#define CORVALEN_MODULE_CALL
+#endif
+
+#define CORVALEN_TRUE 1
+#define CORVALEN_FALSE 0
+
+#ifdef _WIN32
+/* Compiled as Windows code (the picture host's Windows twin): the real
+   types and calls of Windows. */
+#include <windows.h>
+#else
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -22,9 +39,6 @@ typedef void* HMODULE;
 typedef void* HLOCAL;
 typedef void* HBITMAP;
 typedef struct DeviceContext* HDC;
-
-#define CORVALEN_TRUE 1
-#define CORVALEN_FALSE 0
 
 #define MAX_PATH 260
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
@@ -76,5 +90,7 @@ typedef struct WIN32_FIND_DATAA {
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* _WIN32 */
 
 #endif

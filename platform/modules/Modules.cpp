@@ -118,3 +118,11 @@ BOOL FreeLibrary(HMODULE module) {
   modules::Left();
   return closed ? CORVALEN_TRUE : CORVALEN_FALSE;
 }
+
+std::string ModuleFileNameAt(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return std::string();
+  const std::string path = info.dli_fname;
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}

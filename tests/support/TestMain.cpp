@@ -1,6 +1,6 @@
 // One main for every test executable: a QApplication on the offscreen
-// platform (unless a display was asked for), the picture host as built,
-// then GoogleTest.
+// platform (unless a display was asked for), the picture host and its
+// Windows twin as built, then GoogleTest.
 #include <QApplication>
 #include <QDir>
 #include <QString>
@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   picture::DefaultHostSettings().program = PICTURE_HOST_PATH;
+  picture::DefaultHostSettings().twinBridge = TWIN_BRIDGE_PATH;
+  picture::DefaultHostSettings().twinProgram = TWIN_PROGRAM_PATH;
+  // The Windows tests share the Wine prefix of their run.
+  if (const char* prefix = std::getenv("CORVALEN_TEST_WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+    picture::DefaultHostSettings().winePrefix = prefix;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

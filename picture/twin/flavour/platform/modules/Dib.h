@@ -1,0 +1,4 @@
+// SetDIBits in the Windows twin is Windows' own.
+#pragma once
+
+#include <windows.h>
