@@ -55,24 +55,6 @@ struct MadeName {
   }
 };
 
-// The process's file-creation mask as it is now, read without changing it
-// (umask(2) would, for a moment, for every thread).
-mode_t CreationMask() {
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned value = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
-      found = std::sscanf(line, "Umask: %o", &value) == 1;
-    }
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(value & 0777);
-  }
-  const mode_t old = umask(022);
-  umask(old);
-  return old;
-}
-
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = sys::CurrentEnv().Write(fd, data, size);
@@ -127,12 +109,15 @@ DWORD CopyContents(int in, int out, long long size, Contents& at, copyprogress::
   }
 }
 
-// Fills the open target from the open source, gives it the mode a new file
-// made by cp would have (the source's permission bits less the creation
-// mask: a source that shows 0777, as a FAT stick does, gives no file that
-// others may write) and the source's times, and closes it.
+// The mode a target is created with: the source's permission bits, which
+// the kernel reduces by the creation mask as it makes the file, so that the
+// target has the mode a new file made by cp has (a source that shows 0777,
+// as a FAT stick does, gives no file that others may write).
+mode_t TargetMode(const struct stat& source) { return source.st_mode & 0777; }
+
+// Fills the open target from the open source, gives it the source's times,
+// and closes it.
 DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
-  fchmod(out.fd, source.st_mode & 0777 & ~CreationMask());
   Contents at;
   DWORD error = ERROR_SUCCESS;
   copyprogress::RunReporting(source.st_size, [&](copyprogress::Progress& progress) {
@@ -148,13 +133,13 @@ DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
 }
 
 // A fresh temporary name beside the target, opened for writing.
-int OpenTemporary(int folder, const std::string& leaf, MadeName& made) {
+int OpenTemporary(int folder, const std::string& leaf, mode_t mode, MadeName& made) {
   static std::atomic<unsigned> counter{0};
   const std::string base = "." + (leaf.size() > 200 ? std::string("corvalen-copy") : leaf) + "." +
                            std::to_string(getpid()) + ".";
   while (true) {
     std::string name = base + std::to_string(counter++);
-    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
     if (fd >= 0) {
       made.folder = folder;
       made.name = std::move(name);
@@ -192,7 +177,7 @@ DWORD Publish(MadeName& temp, const std::string& leaf, bool replace) {
 // Copies into a new file under `leaf`, never replacing an entry that is there
 // by the time the copy is whole: ERROR_FILE_EXISTS then.
 DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::string& leaf) {
-  Fd out{openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
+  Fd out{openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, TargetMode(source))};
   if (out.fd >= 0) {
     // An unnamed file: nothing of it is left whatever ends the copy.
     Fd linkable{fcntl(out.fd, F_DUPFD_CLOEXEC, 0)};
@@ -202,7 +187,7 @@ DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::st
     return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
   }
   MadeName temp;
-  out.fd = OpenTemporary(folder, leaf, temp);
+  out.fd = OpenTemporary(folder, leaf, TargetMode(source), temp);
   if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
   DWORD error = FillAndClose(in, out, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, false);
@@ -211,7 +196,7 @@ DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::st
 // Replaces the entry `leaf` through a temporary file beside it.
 DWORD CopyReplacing(int in, const struct stat& source, int folder, const std::string& leaf) {
   MadeName temp;
-  Fd out{OpenTemporary(folder, leaf, temp)};
+  Fd out{OpenTemporary(folder, leaf, TargetMode(source), temp)};
   if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
   DWORD error = FillAndClose(in, out, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, true);
