@@ -1,5 +1,5 @@
 // The freedesktop launcher beside the desktop shortcut: what it holds (read
-// back by the specification's rules and checked by desktop-file-validate),
+// back by the desktop-entry rules and checked by desktop-file-validate),
 // that it starts the installed program, and that it never replaces anything
 // or stays half-written.
 

@@ -1,5 +1,5 @@
 // The desktop entry's text: every command line reads back, by the
-// specification's own rules, as the words it was made from, and every text
+// desktop-entry rules, as the words it was made from, and every text
 // passes the reference checker.
 
 #include <gtest/gtest.h>

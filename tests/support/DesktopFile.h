@@ -1,4 +1,4 @@
-// Reading a freedesktop desktop entry back the way the specification tells a
+// Reading a freedesktop desktop entry back the way the desktop-entry rules tell a
 // desktop to, and checking it with desktop-file-validate (the reference
 // checker, written by nobody here).
 #pragma once
