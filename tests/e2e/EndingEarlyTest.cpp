@@ -42,7 +42,7 @@ TEST_F(EndingEarlyTest, AnExistingDestinationIsRefusedAndLeftAsItIs) {
   root_->WriteFile(kDestText + "\\mine.txt", "the user's own file\n");
   const std::vector<Step> script = {
       ClickOk(),
-      Notice(kDestText + " はすでに他で使用されています。\nインストールを中止します。", Press::Enter),
+      Notice(kDestText + texts::kInUse, Press::Enter),
   };
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
@@ -80,11 +80,11 @@ TEST_F(EndingEarlyTest, AMissingProgramFileStopsTheCopy) {
   const std::vector<Step> script = {
       ClickOk(),
       Question(kAskCreate, Press::Enter),
-      Message("プログラムファイルのコピーに失敗しました。セットアップを中止します。"),
+      Message(texts::kCopyFailedMessage),
   };
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
-  EXPECT_EQ(user_->Seen().at(1).statusLine, "プログラムファイルのコピーに失敗しました。");
+  EXPECT_EQ(user_->Seen().at(1).statusLine, texts::kCopyFailed);
 
   // The three files before it are there, whole; nothing after it.
   const std::string dest = root_->Host(kDest);

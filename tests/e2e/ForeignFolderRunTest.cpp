@@ -40,13 +40,7 @@ TEST_P(ForeignFolderRunTest, InstallsAndShowsThePictureAsFromAnyFolder) {
   StartIn(startedIn);
 
   const std::string dest = kDest;
-  const std::vector<Step> script = {
-      ClickOk(),
-      Question(dest + texts::kCreateQuestion, Press::Enter),
-      Question(texts::kShortcutQuestion, Press::Enter),
-      Question(texts::kReadmeQuestion, Press::Enter),
-      Message(texts::kDone),
-  };
+  const std::vector<Step> script = WholeInstallation(dest, Press::Enter, Press::Enter, Press::Enter);
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
 

@@ -43,13 +43,7 @@ TEST_F(HostileDistributionTest, ACrashingPluginInstallsWithTheRest) {
   StartIn(root_->Host("C:\\work"));
 
   const std::string dest = kDest;
-  const std::vector<Step> script = {
-      ClickOk(),
-      Question(dest + texts::kCreateQuestion, Press::Enter),
-      Question(texts::kShortcutQuestion, Press::Enter),
-      Question(texts::kReadmeQuestion, Press::Escape),
-      Message(texts::kDone),
-  };
+  const std::vector<Step> script = WholeInstallation(dest, Press::Enter, Press::Enter, Press::Escape);
   const int code = Run(script);
   picture::DefaultHostSettings().timeLimit = std::chrono::milliseconds(10'000);
   EXPECT_EQ(code, 0);

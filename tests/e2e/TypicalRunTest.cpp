@@ -32,13 +32,7 @@ TEST_P(TypicalRunTest, InstallsEverythingAndOpensTheReadMe) {
   const std::string startedIn = c.fromDistribution ? Distribution() : root_->Host("C:\\work");
   StartIn(startedIn);
 
-  const std::vector<Step> script = {
-      ClickOk(),
-      Question(kDestText + kCreateQuestion, c.create),
-      Question(kShortcutQuestion, c.shortcut),
-      Question(kReadmeQuestion, c.readme),
-      Message(kDone),
-  };
+  const std::vector<Step> script = WholeInstallation(kDestText, c.create, c.shortcut, c.readme);
   EXPECT_EQ(Run(script), 0);
   ExpectBoxesAsScripted(*user_, script);
   // The status line as each box opened.

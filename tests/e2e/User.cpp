@@ -16,6 +16,7 @@
 #include "platform/text/Text.h"
 #include "platform/gui/boxes/BoxText.h"
 #include "setup_window/Frame.h"
+#include "tests/support/InstallTexts.h"
 
 namespace {
 
@@ -64,6 +65,16 @@ Step Notice(std::string text, Press press) { return Step{Step::Kind::Box, "ç¢ºèª
 
 Step Message(std::string text, Press press) {
   return Step{Step::Kind::Box, "Setup", std::move(text), {"OK"}, "OK", "OK", press};
+}
+
+std::vector<Step> WholeInstallation(const std::string& dest, Press create, Press shortcut, Press readme) {
+  return {
+      ClickOk(),
+      Question(dest + texts::kCreateQuestion, create),
+      Question(texts::kShortcutQuestion, shortcut),
+      Question(texts::kReadmeQuestion, readme),
+      Message(texts::kDone),
+  };
 }
 
 User::User(std::vector<Step> script) : script_(std::move(script)) {

@@ -45,6 +45,10 @@ Step Question(std::string text, Press press);
 Step Notice(std::string text, Press press = Press::Enter);
 // A plain message with OK alone, titled with the application's title.
 Step Message(std::string text, Press press = Press::Enter);
+// A whole installation into `dest` (as Edit1 shows it): OK, the questions
+// of the new folder, the shortcut and the read-me file answered as given,
+// and the completion message.
+std::vector<Step> WholeInstallation(const std::string& dest, Press create, Press shortcut, Press readme);
 
 // What the user saw when a box opened, in UTF-8.
 struct SeenBox {

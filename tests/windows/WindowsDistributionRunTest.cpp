@@ -53,13 +53,7 @@ TEST_F(WindowsDistributionRunTest, ShowsThePictureThroughWindowsModulesBesideHos
   StartIn(dist);
 
   const std::string dest = kDest;
-  const std::vector<Step> script = {
-      ClickOk(),
-      Question(dest + texts::kCreateQuestion, Press::Enter),
-      Question(texts::kShortcutQuestion, Press::Enter),
-      Question(texts::kReadmeQuestion, Press::Escape),
-      Message(texts::kDone),
-  };
+  const std::vector<Step> script = WholeInstallation(dest, Press::Enter, Press::Enter, Press::Escape);
   EXPECT_EQ(Run(script), 0);
   picture::DefaultHostSettings() = saved;
   ExpectBoxesAsScripted(*user_, script);
@@ -101,13 +95,7 @@ TEST_F(WindowsDistributionRunTest, HostilePluginsBeforeAGoodOneLeaveThePictureSh
   StartIn(dist);
 
   const std::string dest = kDest;
-  const std::vector<Step> script = {
-      ClickOk(),
-      Question(dest + texts::kCreateQuestion, Press::Enter),
-      Question(texts::kShortcutQuestion, Press::Enter),
-      Question(texts::kReadmeQuestion, Press::Escape),
-      Message(texts::kDone),
-  };
+  const std::vector<Step> script = WholeInstallation(dest, Press::Enter, Press::Enter, Press::Escape);
   EXPECT_EQ(Run(script), 0);
   picture::DefaultHostSettings() = saved;
   ExpectBoxesAsScripted(*user_, script);
