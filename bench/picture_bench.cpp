@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
 
   // Warm both up once (page cache, library code).
   form->ShowPicture("Image3.jpg");
+  form->PictureDecoder->Settle();
   if (form->Image1->Picture()->Bitmap()->Width() != kWidth) {
     std::fprintf(stderr, "ShowPicture did not decode the picture through the library\n");
     return 1;
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < repetitions; ++i) {
     auto t0 = Clock::now();
     form->ShowPicture("Image3.jpg");
+    form->PictureDecoder->Settle();
     auto t1 = Clock::now();
     decodeAlone();
     auto t2 = Clock::now();

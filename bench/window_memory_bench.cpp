@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/ChildProcess.h"
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
@@ -66,6 +67,7 @@ int Child(int argc, char** argv) {
   form->Panel2->SetHeight(592);
   const auto start = std::chrono::steady_clock::now();
   form->ShowPicture(picture.c_str());
+  form->PictureDecoder->Settle();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const int shownWidth = form->Image1->Picture()->Bitmap()->Width();
   form->DoDestroy();

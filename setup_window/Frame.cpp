@@ -2,6 +2,7 @@
 // destruction of the form's own fields.
 #include "setup_window/Frame.h"
 
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "setup_window/WorkingFolder.h"
@@ -10,6 +11,7 @@ TFrameForm* FrameForm = nullptr;
 
 TFrameForm::TFrameForm(TApplication* /*owner*/)
     : TForm("FrameForm"), PictureHost(picture::HostClient::ForForm()) {
+  PictureDecoder = std::make_unique<picture::Decoder>(*PictureHost);
   BindField("Panel1", Panel1);
   BindField("Panel2", Panel2);
   BindField("Panel3", Panel3);
@@ -42,6 +44,7 @@ TFrameForm::TFrameForm(TApplication* /*owner*/)
 }
 
 TFrameForm::~TFrameForm() {
+  PictureDecoder->Cancel();
   PluginList.reset();
   ProgramFilesFolder.clear();
   DesktopFolder.clear();

@@ -9,6 +9,7 @@
 #include "platform/gui/application/Forms.h"
 
 namespace picture {
+class Decoder;
 class HostClient;
 }
 
@@ -48,7 +49,11 @@ class TFrameForm : public TForm {
   AnsiString ProgramFilesFolder;
   int32_t PluginCount = 0;
   std::unique_ptr<TStringList> PluginList;
-  // The form's client of the picture host, which runs the outside modules.
+  // The form's client of the picture host, which runs the outside modules,
+  // and the pictures on their way from it. The client goes first when the
+  // form goes, while the decoding thread, which may have started its host,
+  // still lives.
+  std::unique_ptr<picture::Decoder> PictureDecoder;
   std::unique_ptr<picture::HostClient> PictureHost;
 
   // Setup window.

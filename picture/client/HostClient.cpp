@@ -19,6 +19,8 @@ using namespace picturehost;
 
 // While waiting with the memory limit watched from here, how often to look.
 constexpr int kMemoryLookMs = 20;
+// How soon a wait notices that it was interrupted.
+constexpr int kInterruptLookMs = 50;
 
 // The client started ahead of the form, until the form takes it.
 std::unique_ptr<HostClient>& StartedAhead() {
@@ -80,6 +82,7 @@ void HostClient::EndHost() {
   if (host_) host_->Kill();
   host_.reset();
   ahead_.pending = false;
+  ahead_.forForm = false;
   starting_ = false;
   kept_.Forget();
 }
@@ -134,7 +137,11 @@ std::optional<std::string> HostClient::Await(int* answerFd, Deadline deadline) {
     const Deadline until = starting_ ? startDeadline_ : deadline;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     if (left <= 0) break;
-    int wait = static_cast<int>(left);
+    if (interrupted_) {
+      EndHost();
+      return std::nullopt;
+    }
+    int wait = std::min(static_cast<int>(left), kInterruptLookMs);
     if (watchMemory && wait > kMemoryLookMs) wait = kMemoryLookMs;
 
     std::string answer;
@@ -187,9 +194,27 @@ bool HostClient::SendBind() {
 // A host bound ahead of a form that did not bind the same library is of no
 // use: it is ended, and the form's requests start afresh.
 void HostClient::DropBindAhead() {
-  if (!ahead_.pending) return;
+  if (!ahead_.pending || ahead_.forForm) return;
   ahead_.pending = false;
   EndHost();
+}
+
+// Reads the answer to the form's bind, when it is still to be read. A module
+// that fails it is blamed as in any request.
+void HostClient::FinishBind(Deadline deadline) {
+  if (!ahead_.pending || !ahead_.forForm) return;
+  ahead_.pending = false;
+  Await(nullptr, deadline);
+}
+
+void HostClient::Interrupt() {
+  interrupted_ = true;
+  if (twin_) twin_->Interrupt();
+}
+
+void HostClient::ClearInterrupt() {
+  interrupted_ = false;
+  if (twin_) twin_->ClearInterrupt();
 }
 
 // A host with the library bound when the form has it bound.
@@ -208,34 +233,39 @@ void HostClient::BindAhead(const std::string& folder) {
     EndHost();
     return;
   }
-  ahead_ = {true, folder, blamed_};
+  ahead_ = {true, folder, blamed_, false};
 }
 
 void HostClient::Bind(const std::string& folder) {
   if (!settings_.windowsTwin && HostOfLibrary(folder) == ModuleHost::Twin) Twin().Bind(folder);
   bound_ = true;
   boundFolder_ = folder;
+  // The bind sent ahead is this one: only its answer is left to read.
   if (ahead_.pending && host_ && folder == ahead_.folder && blamed_ == ahead_.refused) {
-    ahead_.pending = false;
-    // The bind sent ahead is this one: only its answer is left to read. A
-    // module that fails it is blamed as in any bind; the wait counts from
-    // now, as the form's own bind would.
-    Await(nullptr, RequestDeadline());
+    ahead_.forForm = true;
     return;
   }
+  ahead_.forForm = false;
   DropBindAhead();
-  if (host_) {
-    SendBind();
-  } else {
-    ReadyHost();
+  FinishBind(RequestDeadline());
+  if (!host_ && !StartHost()) return;
+  if (!host_->Link().Send(Encode(BindRequest{folder, blamed_}), -1)) {
+    EndHost();
+    return;
   }
+  ahead_ = {true, folder, blamed_, true};
 }
 
 void HostClient::Release() {
   if (twin_) twin_->Release();
   DropBindAhead();
-  // One bound for the whole ending: the release, the quit and the exit.
+  // A twin that Wine still starts has run nothing of a module: it is ended
+  // without waiting for Wine.
+  if (starting_) EndHost();
+  // One bound for the whole ending: the bind's answer, the release, the
+  // quit and the exit.
   const Deadline end = std::chrono::steady_clock::now() + settings_.endLimit;
+  FinishBind(end);
   if (host_ && bound_) Send(Encode(ReleaseRequest{}), -1, nullptr, end);
   bound_ = false;
   if (host_) {
@@ -248,6 +278,7 @@ void HostClient::Release() {
 
 std::optional<ShowAnswer> HostClient::Show(ShowRequest request, const SharedMemory& targetPixels) {
   DropBindAhead();
+  FinishBind(RequestDeadline());
   if (!ReadyHost()) return std::nullopt;
   request.refused = blamed_;
   int fd = -1;
@@ -271,6 +302,7 @@ std::optional<ShowAnswer> HostClient::Show(ShowRequest request, const SharedMemo
 
 BindingReport HostClient::Describe() {
   DropBindAhead();
+  FinishBind(RequestDeadline());
   if (!host_) return {};
   const auto answer = Send(Encode(DescribeRequest{}), -1, nullptr, RequestDeadline());
   if (!answer) return {};

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -95,9 +96,11 @@ class HostClient {
   static std::unique_ptr<HostClient> ForForm();
 
   // Starts a host and sends it the bind of `folder` (a host path) without
-  // waiting for the answer; a later Bind of the same folder only reads it.
+  // waiting for the answer; a later Bind of the same folder takes it over.
   void BindAhead(const std::string& folder);
-  // Binds the imaging library in the host with `folder` current.
+  // Binds the imaging library in the host with `folder` current. Nothing
+  // waits for it here: the answer is read before the next request, so that
+  // neither a module nor Wine's start holds up the window.
   void Bind(const std::string& folder);
   // Releases the library and ends the host.
   void Release();
@@ -109,6 +112,12 @@ class HostClient {
 
   // The running host's binding (tests); empty when there is no host.
   picturehost::BindingReport Describe();
+
+  // Makes a wait on this client's host (and its twin's), on whatever thread
+  // it runs, end within a moment: the host is ended and nothing is blamed.
+  // Holds until ClearInterrupt.
+  void Interrupt();
+  void ClearInterrupt();
 
   // Ends the host after an answer that did not hold (its pixels could not
   // be read as it described them).
@@ -138,6 +147,7 @@ class HostClient {
   std::optional<std::string> Send(const std::string& message, int fd, int* answerFd, Deadline deadline);
   bool SendBind();
   void DropBindAhead();
+  void FinishBind(Deadline deadline);
   bool ReadyHost();
 
   HostSettings settings_;
@@ -146,13 +156,16 @@ class HostClient {
   // The library is bound for the form: a new host binds it again first.
   bool bound_ = false;
   std::string boundFolder_;
-  // A bind that BindAhead sent and whose answer is still to be read: what it
-  // bound, and the modules it was told to refuse.
+  // A bind that was sent and whose answer is still to be read: what it
+  // bound, the modules it was told to refuse, and whether the form's Bind
+  // took it over (else it was sent ahead of the form).
   struct PendingBind {
     bool pending = false;
     std::string folder;
     std::vector<std::string> refused;
+    bool forForm = false;
   } ahead_;
+  std::atomic<bool> interrupted_{false};
   KeptTarget<BitmapState> kept_;
   // A twin that has not said it is ready yet, and until when it may take.
   bool starting_ = false;

@@ -1,8 +1,15 @@
-// One picture request to the picture host, as ShowPicture and
-// LoadPictureByPlugin make it: the host decodes into a copy of the target
-// bitmap and the outcome is applied here, to Image1 and the target.
+// One picture request to the picture hosts, as ShowPicture and
+// LoadPictureByPlugin make it: the hosts decode into a copy of the target
+// bitmap and each outcome is applied here, to Image1 and the target.
 #pragma once
 
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture/client/HostClient.h"
 #include "platform/gui/forms/Controls.h"
 #include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
@@ -10,8 +17,6 @@
 class TStringList;
 
 namespace picture {
-
-class HostClient;
 
 struct HostRequest {
   AnsiString fileName;
@@ -26,9 +31,42 @@ struct HostRequest {
   int panelHeight = 0;
 };
 
-// Runs the request in `host`; true when a way decoded the picture. A host
-// that failed on the way counts as a failure. A target that the host could
-// not size raises EOutOfResources, as the bitmap class does.
+// One part of a request that one host runs: the library way, some plug-ins
+// in list order, or both; with the current folder as it was when the request
+// was made (a host path).
+struct Leg {
+  HostClient* host = nullptr;
+  bool twin = false;
+  bool tryLibrary = false;
+  bool tryPlugins = true;
+  std::vector<std::string> plugins;  // as that host names them
+  std::string folder;
+};
+
+// The request's parts, in the order the ways and the plug-in list give.
+std::vector<Leg> PlanLegs(HostClient& native, const HostRequest& request);
+
+// How a part that runs on another thread reaches the window's target and
+// the hosts' kept-target records: only under `lock`, and only while
+// `wanted` says the request is still wanted. Empty: on this thread, freely.
+struct TargetAccess {
+  std::mutex* lock = nullptr;
+  std::function<bool()> wanted;
+};
+
+// Runs one part in its host: the answer, or nothing when the part failed
+// (its host ended, or the request is no longer wanted). A module that ends
+// its host makes the same part go on in a fresh host without that module.
+std::optional<ShowAnswer> RunLeg(const Leg& leg, const HostRequest& request, const TBitmap* target,
+                                 const TargetAccess& access = {});
+
+// Applies a part's answer to Image1 and the target, on the window's thread;
+// true when it showed the picture. A target that the host could not size
+// raises EOutOfResources, as the bitmap class does.
+bool ApplyLeg(const Leg& leg, const HostRequest& request, std::optional<ShowAnswer>& answer, TBitmap* target);
+
+// The whole request, part after part, on this thread; true when a way
+// decoded the picture.
 bool DecodeInHost(HostClient& host, const HostRequest& request, TBitmap* target);
 
 }  // namespace picture

@@ -3,7 +3,7 @@
 // host, which loads one plug-in at a time and guards every call into it.
 #include <cstring>
 
-#include "picture/client/HostClient.h"
+#include "picture/client/Decoder.h"
 #include "picture/client/HostRequest.h"
 #include "platform/system/Files.h"
 #include "setup_window/Frame.h"
@@ -24,6 +24,8 @@ void TFrameForm::FindPlugins() {
 }
 
 bool TFrameForm::LoadPictureByPlugin(const AnsiString& fileName, TBitmap* bitmap) {
+  // One request at a time in the hosts: what is on its way ends first.
+  PictureDecoder->Settle();
   picture::HostRequest request;
   request.fileName = fileName;
   request.plugins = PluginList.get();

@@ -2,10 +2,11 @@
 // imaging library or image plug-ins, the first way chosen by the name) and
 // fits and centres Image1 in Panel2. Nothing is reported: a picture that
 // cannot be decoded simply does not appear. The library and the plug-ins run
-// in the picture host; one request there covers both of their ways.
+// in the picture hosts, while the window goes on: their picture is fitted
+// when it arrives, and a later call supersedes one still on its way.
 #include <memory>
 
-#include "picture/client/HostClient.h"
+#include "picture/client/Decoder.h"
 #include "picture/core/Fitting.h"
 #include "picture/client/HostRequest.h"
 #include "platform/gui/forms/Controls.h"
@@ -41,36 +42,41 @@ bool LoadByBitmapClass(const AnsiString& fileName, TBitmap* target) {
   return loaded;
 }
 
+// Shrinks Image1 to fit Panel2 less the allowance, and centres it.
+void FitImage(TFrameForm& form) {
+  const TBitmap* target = form.Image1->Picture()->Bitmap();
+  const picture::Placement place =
+      picture::FitPicture(target->Width(), target->Height(), form.Panel2->Width(), form.Panel2->Height());
+  form.Image1->SetWidth(place.width);
+  form.Image1->SetHeight(place.height);
+  form.Image1->SetLeft(place.left);
+  form.Image1->SetTop(place.top);
+}
+
 }  // namespace
 
 void TFrameForm::ShowPicture(const AnsiString& fileName) {
+  PictureDecoder->Supersede();
   TBitmap* target = Image1->Picture()->Bitmap();
   const FirstWay way = ChooseFirstWay(fileName);
-  bool shown = way == FirstWay::Bitmap && LoadByBitmapClass(fileName, target);
+  if (way == FirstWay::Bitmap && LoadByBitmapClass(fileName, target)) {
+    FitImage(*this);
+    return;
+  }
 
   // The library way when the name asks for it, then, when that failed or was
   // not tried, the plug-ins with the installer's folder current.
-  if (!shown) {
-    picture::HostRequest request;
-    request.fileName = fileName;
-    request.tryLibrary = way == FirstWay::Library;
-    request.pluginsFromInstallerFolder = true;
-    request.plugins = PluginList.get();
-    request.pluginCount = PluginCount;
-    request.image = Image1;
-    request.drawn = true;
-    // A large picture comes back fitted to the panel's device pixels, which
-    // a high-density screen has more of than the panel's bounds say.
-    request.panelWidth = static_cast<int>(Panel2->Width() * Panel2->DevicePixelRatio());
-    request.panelHeight = static_cast<int>(Panel2->Height() * Panel2->DevicePixelRatio());
-    shown = picture::DecodeInHost(*PictureHost, request, target);
-  }
-  if (!shown) return;
-
-  const picture::Placement place = picture::FitPicture(target->Width(), target->Height(), Panel2->Width(),
-                                                       Panel2->Height());
-  Image1->SetWidth(place.width);
-  Image1->SetHeight(place.height);
-  Image1->SetLeft(place.left);
-  Image1->SetTop(place.top);
+  picture::HostRequest request;
+  request.fileName = fileName;
+  request.tryLibrary = way == FirstWay::Library;
+  request.pluginsFromInstallerFolder = true;
+  request.plugins = PluginList.get();
+  request.pluginCount = PluginCount;
+  request.image = Image1;
+  request.drawn = true;
+  // A large picture comes back fitted to the panel's device pixels, which
+  // a high-density screen has more of than the panel's bounds say.
+  request.panelWidth = static_cast<int>(Panel2->Width() * Panel2->DevicePixelRatio());
+  request.panelHeight = static_cast<int>(Panel2->Height() * Panel2->DevicePixelRatio());
+  PictureDecoder->Begin(request, target, [this] { FitImage(*this); });
 }

@@ -15,6 +15,7 @@
 #include "platform/gui/forms/Graphics.h"
 #include "platform/text/Text.h"
 #include "platform/gui/boxes/BoxText.h"
+#include "picture/client/Decoder.h"
 #include "setup_window/Frame.h"
 #include "tests/support/InstallTexts.h"
 
@@ -161,8 +162,9 @@ void User::Poll() {
     box->reject();
     return;
   }
-  // The window must be on the screen before its buttons can be pressed.
-  if (FrameForm == nullptr || !FrameForm->Widget()->isVisible()) return;
+  // The window must be on the screen before its buttons can be pressed; the
+  // user waits for its picture too, whose size the boxes' records keep.
+  if (FrameForm == nullptr || !FrameForm->Widget()->isVisible() || FrameForm->PictureDecoder->Busy()) return;
   TButton* button = step.kind == Step::Kind::ClickOk ? FrameForm->Button1 : FrameForm->Button2;
   ++next_;
   // The click runs the handler, and with it the boxes' own message loops.

@@ -79,7 +79,7 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
   int ShowsUntilDecoded(TFrameForm& form, const std::string& name) {
     for (int attempt = 1; attempt <= 2; ++attempt) {
       const auto start = Clock::now();
-      form.ShowPicture(name);
+      ShowNow(form, name);
       const auto took = Clock::now() - start;
       EXPECT_LT(took, kLimit + kMargin) << "attempt " << attempt;
       Remember();
@@ -126,7 +126,7 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     EXPECT_EQ(ShowsUntilDecoded(form, "pic.jpg"), 1) << "the plug-in did not decode the picture at once";
     // A library module that ended or froze the host counts as missing from
     // now on.
-    form.ShowPicture("pic.jpg");
+    ShowNow(form, "pic.jpg");
     ExpectNotAskedAgain("ImgFile3.dll");
   }
 
@@ -150,7 +150,7 @@ TEST_P(ContainmentTest, AsAPluginBeforeAGoodOne) {
   EXPECT_EQ(ShowsUntilDecoded(form, "pic.gif"), 1) << "the good plug-in did not decode the picture at once";
   // A plug-in that ended or froze the host was asked at most once; a resize
   // does not repeat the damage.
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   ExpectNotAskedAgain("Bad.spi");
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
 }
@@ -190,7 +190,7 @@ TEST(Containment, HostilePluginsBeforeAGoodOneHideNothing) {
   form.PluginList->Add("Good.spi");
   form.PluginCount = static_cast<int32_t>(order.size() + 1);
 
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   TBitmap* target = form.Image1->Picture()->Bitmap();
   EXPECT_EQ(target->Width(), 4);
   EXPECT_EQ(PixelAt(target, 0, 0), 0xFF0000u);
@@ -209,9 +209,9 @@ TEST(Containment, TheWindowsProcessMapsNoModule) {
   installer.WriteWork("pic.jpg", MakeJpeg(64, 48));
   installer.WriteDist("pic.gif", MakeGif(8, 8));
   TFrameForm& form = installer.MakeForm();
-  form.ShowPicture("pic.jpg");
+  ShowNow(form, "pic.jpg");
   EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 8);
 
   std::ifstream maps("/proc/self/maps");
@@ -245,7 +245,7 @@ TEST(BindAhead, ServesTheFormsBindOfTheSameFolderOnly) {
       EXPECT_TRUE(ProcessGone(ahead)) << "the host bound ahead is left";
     }
     EXPECT_EQ(installer.Describe().loadedModules.size(), 7u);
-    form.ShowPicture("pic.jpg");
+    ShowNow(form, "pic.jpg");
     EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 64);
     const pid_t host = installer.HostPid();
     installer.DestroyForm();
@@ -267,7 +267,7 @@ TEST(Containment, PixelsShrunkBeforeTheWindowReadsShowNothing) {
   const pid_t bound = installer.HostPid();
   ASSERT_NE(bound, 0);
 
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   EXPECT_EQ(CountOf("GetPicture"), 1);  // the plug-in decoded
   TBitmap* target = form.Image1->Picture()->Bitmap();
   EXPECT_EQ(target->Width(), 0);
@@ -290,7 +290,7 @@ TEST(Containment, AStoppedHostIsEnded) {
     TFrameForm& form = installer.MakeForm();
     form.Panel2->SetWidth(600);
     form.Panel2->SetHeight(400);
-    form.ShowPicture("pic.gif");
+    ShowNow(form, "pic.gif");
     ASSERT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
     const pid_t stopped = installer.HostPid();
     ASSERT_NE(stopped, 0);
@@ -298,12 +298,12 @@ TEST(Containment, AStoppedHostIsEnded) {
 
     if (showAgain) {
       form.Image1->Picture()->Bitmap()->SetSize(0, 0);
-      form.ShowPicture("pic.gif");
+      ShowNow(form, "pic.gif");
       EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 0);
       EXPECT_TRUE(ProcessGone(stopped));
       EXPECT_EQ(form.PictureHost->BlamedModules(), std::vector<std::string>{});
       // The next request gets a fresh host, which decodes.
-      form.ShowPicture("pic.gif");
+      ShowNow(form, "pic.gif");
       EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 4);
     }
     installer.DestroyForm();

@@ -58,8 +58,9 @@ TEST(ImageLibrary, LoadsInTableOrderAndUnloadsInTheSameOrder) {
   Installer installer;
   installer.AddFakeLibrary();
   installer.MakeForm();
-  EXPECT_EQ(ModulesWith("load"), kLoadOrder);
+  // The bind is answered by the time the host describes itself.
   EXPECT_EQ(LoadedModules(), 7);
+  EXPECT_EQ(ModulesWith("load"), kLoadOrder);
   // Each fake exports only its own module's names, so all 47 bound means each
   // was looked up in the right module.
   EXPECT_EQ(BoundEntryPoints(), 47);

@@ -83,7 +83,7 @@ TEST_P(LeftBehindTest, HelperEndsWithTheHost) {
   form.PluginList->Add("Bad.spi");
   form.PluginList->Add("Good.spi");
   form.PluginCount = 2;
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
 
   helper_ = HelperPid();
   ASSERT_GT(helper_, 0) << "the plug-in started no helper";
@@ -121,7 +121,7 @@ TEST(LeftBehindViewerTest, StartedProgramOutlivesTheHost) {
   form.PluginList->Clear();
   form.PluginList->Add("Bad.spi");
   form.PluginCount = 1;
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   ASSERT_NE(installer.HostPid(), 0);
 
   const intptr_t viewer = spawnlp(P_NOWAIT, "sleep", "sleep", "1000", nullptr);

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
@@ -147,7 +148,12 @@ void Installer::DestroyForm() {
   form_.reset();
 }
 
-picturehost::BindingReport Installer::Describe() { return form_ ? form_->PictureHost->Describe() : picturehost::BindingReport{}; }
+picturehost::BindingReport Installer::Describe() {
+  if (!form_) return {};
+  // The hosts answer one request at a time: a picture on its way first.
+  form_->PictureDecoder->Settle();
+  return form_->PictureHost->Describe();
+}
 pid_t Installer::HostPid() const { return form_ ? form_->PictureHost->HostPid() : 0; }
 
 TFrameForm*& CurrentForm() {
@@ -156,7 +162,19 @@ TFrameForm*& CurrentForm() {
 }
 
 picturehost::BindingReport DescribeHost() {
-  return CurrentForm() != nullptr ? CurrentForm()->PictureHost->Describe() : picturehost::BindingReport{};
+  if (CurrentForm() == nullptr) return {};
+  CurrentForm()->PictureDecoder->Settle();
+  return CurrentForm()->PictureHost->Describe();
+}
+
+void ShowNow(TFrameForm& form, const AnsiString& name) {
+  form.ShowPicture(name);
+  form.PictureDecoder->Settle();
+}
+
+void ResizeNow(TFrameForm& form) {
+  form.FormResize(nullptr);
+  form.PictureDecoder->Settle();
 }
 
 bool ProcessGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) == -1 && errno == ESRCH); }

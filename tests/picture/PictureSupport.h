@@ -76,6 +76,12 @@ picturehost::BindingReport DescribeHost();
 // for 0.
 bool ProcessGone(pid_t pid);
 
+// ShowPicture (FormResize), then what it sent to the hosts is waited for
+// and applied here, as the message loop would apply it: an error from
+// applying it passes out.
+void ShowNow(TFrameForm& form, const AnsiString& name);
+void ResizeNow(TFrameForm& form);
+
 // Picture files made in memory.
 std::string MakeJpeg(int width, int height);            // a real baseline JPEG
 std::string MakeGif(int width, int height);             // a real GIF, 2 colours

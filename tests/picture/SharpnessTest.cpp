@@ -73,7 +73,7 @@ TEST(Sharpness, ALargePicturesEdgeIsAsSharpAtEveryDevicePixelRatio) {
   form.Panel2->SetWidth(600);
   form.Panel2->SetHeight(450);
 
-  form.ShowPicture("Large.jpg");
+  picture_test::ShowNow(form, "Large.jpg");
 
   const double ratio = form.Image1->DevicePixelRatio();
   EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());

@@ -85,7 +85,7 @@ TEST_P(WayChoiceTest, TakesTheWayTheNameSays) {
   WriteBoth(c.name, FakeLibraryPicture(30, 20));
   TFrameForm& form = MakeForm();
 
-  form.ShowPicture(c.name);
+  ShowNow(form, c.name);
 
   EXPECT_EQ(CountOf("ImgKitFileType") > 0, c.libraryAsked) << c.name;
   EXPECT_EQ(CountOf("IsSupported") > 0, c.pluginsAsked) << c.name;
@@ -117,7 +117,7 @@ TEST_F(ShowPictureTest, TheLibraryWayDrawsAtNaturalSizeAndGivesTheImageBack) {
   form.Panel2->SetWidth(501);
   form.Panel2->SetHeight(301);
 
-  form.ShowPicture("Image3.jpg");
+  ShowNow(form, "Image3.jpg");
 
   EXPECT_EQ(Calls(), (std::vector<std::string>{"ImgFile3.dll:ImgKitFileType", "ImgFile3.dll:ImgKitFileLoad",
                                                "ImgDsp3.dll:ImgKitDisplayHdc", "ImgCom3.dll:ImgKitMemFree"}));
@@ -132,7 +132,7 @@ TEST_F(ShowPictureTest, ALargePictureIsShrunkToThePanelAndCentred) {
   installer_.AddFakeLibrary();
   WriteBoth("Image3.jpg", FakeLibraryPicture(640, 480));
   TFrameForm& form = MakeForm();
-  form.ShowPicture("Image3.jpg");
+  ShowNow(form, "Image3.jpg");
   EXPECT_EQ(Of(form.Image1), (Bounds{29, 8, 526, 395}));
   // The bitmap keeps the natural size; Image1 stretches it.
   EXPECT_EQ(Target(form)->Width(), 640);
@@ -161,7 +161,7 @@ TEST_P(LibraryFailureTest, FallsThroughToThePlugins) {
   WriteBoth("Image3.jpg", FakeLibraryPicture(30, 20));
   TFrameForm& form = MakeForm();
 
-  form.ShowPicture("Image3.jpg");
+  ShowNow(form, "Image3.jpg");
 
   EXPECT_EQ(Calls(), c.calls) << c.what;
   for (const Event& e : Events())
@@ -211,7 +211,7 @@ TEST_F(ShowPictureTest, APictureOnlyInTheInstallerFolderIsLeftToThePlugins) {
   installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "fixed.spi");
   installer_.WriteDist("Image3.jpg", FakeLibraryPicture(30, 20));
   TFrameForm& form = MakeForm();
-  form.ShowPicture("Image3.jpg");
+  ShowNow(form, "Image3.jpg");
   EXPECT_EQ(Calls(), Join({"ImgFile3.dll:ImgKitFileType"}, kPluginDecodes));
   EXPECT_EQ(Target(form)->Width(), 4);
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
@@ -221,7 +221,7 @@ TEST_F(ShowPictureTest, TheBitmapWayCopiesTheBitmapUnscaled) {
   installer_.AddModule(FIXTURE_SPI_FIXED_PATH, "fixed.spi");
   WriteBoth("pic.bmp", MakeBmp(7, 5));
   TFrameForm& form = MakeForm();
-  form.ShowPicture("pic.bmp");
+  ShowNow(form, "pic.bmp");
   EXPECT_TRUE(Calls().empty()) << "the plug-ins were asked although the bitmap loaded";
   ASSERT_EQ(Target(form)->Width(), 7);
   ASSERT_EQ(Target(form)->Height(), 5);
@@ -236,7 +236,7 @@ TEST_F(ShowPictureTest, WhenNothingDecodesImage1StaysAsItWas) {
   WriteBoth("Image3.jpg", "neither library nor plug-in knows this");
   TFrameForm& form = MakeForm();
   for (const char* name : {"Image3.jpg", "Image3.bmp", "Image3.gif", "missing.jpg"}) {
-    form.ShowPicture(name);
+    ShowNow(form, name);
     EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4})) << name;
   }
   EXPECT_EQ(GetCurrentDir(), "C:\\work");
@@ -251,7 +251,7 @@ TEST_F(ShowPictureTest, APictureThatIsANamedPipeShowsNothingAndNeverWaits) {
   for (const char* name : {"Image3.bmp", "Image3.jpg", "Image3.gif"}) {
     ASSERT_EQ(mkfifo(installer_.InWork(name).c_str(), 0644), 0) << name;
     ASSERT_EQ(mkfifo(installer_.InDist(name).c_str(), 0644), 0) << name;
-    form.ShowPicture(name);
+    ShowNow(form, name);
     EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4})) << name;
   }
 }
@@ -260,7 +260,7 @@ TEST_F(ShowPictureTest, ABitmapThatCannotBeMadePassesOutOfShowPicture) {
   installer_.AddModule(FIXTURE_SPI_HUGE_PATH, "huge.spi");
   WriteBoth("pic.gif", "anything");
   TFrameForm& form = MakeForm();
-  EXPECT_THROW(form.ShowPicture("pic.gif"), Exception);
+  EXPECT_THROW(ShowNow(form, "pic.gif"), Exception);
   EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4}));
 }
 
@@ -314,7 +314,7 @@ TEST_P(RealFileTest, ShowsOnlyWhatDecodes) {
   WriteBoth(c.name, c.bytes);
   TFrameForm& form = MakeForm();
 
-  form.ShowPicture(c.name);
+  ShowNow(form, c.name);
 
   if (c.width == 0) {
     EXPECT_EQ(Of(form.Image1), (Bounds{1, 2, 3, 4})) << c.what;
@@ -362,7 +362,7 @@ TEST_P(DamagedFileTest, NeverShowsAnotherSize) {
   installer_.AddModule(GIFVIEW_PATH, "GifView.spi");
   WriteBoth(c.name, c.bytes);
   TFrameForm& form = MakeForm();
-  form.ShowPicture(c.name);
+  ShowNow(form, c.name);
   const Bounds after = Of(form.Image1);
   if (!(after == Bounds{1, 2, 3, 4})) {
     EXPECT_EQ(Target(form)->Width(), c.width) << c.what;
@@ -422,7 +422,7 @@ TEST_F(FormResizeTest, ShowsTheJapaneseWeekdaysPictureFittedIntoTheLaidOutPanel)
   fixedNow = Noon(2024, 1, 3);
   TFrameForm& form = MakeForm();
 
-  form.FormResize(nullptr);
+  ResizeNow(form);
 
   EXPECT_EQ(CountOf("ImgKitDisplayHdc"), 1);
   // The panel was laid out first; the picture fits into its new size.
@@ -441,7 +441,7 @@ TEST_F(FormResizeTest, ShowsTheJapaneseWeekdaysPictureFittedIntoTheLaidOutPanel)
   // The next day, at the next resize, Thursday's picture is asked for.
   ClearEvents();
   fixedNow = Noon(2024, 1, 4);
-  form.FormResize(nullptr);
+  ResizeNow(form);
   EXPECT_EQ(CountOf("ImgKitDisplayHdc"), 0) << "Image4.jpg does not exist";
 }
 
@@ -452,7 +452,7 @@ TEST_F(FormResizeTest, EnglishNamesAskForThePlainBaseName) {
   WriteBoth("Image3.jpg", FakeLibraryPicture(30, 30));
   fixedNow = Noon(2024, 1, 3);
   TFrameForm& form = MakeForm();
-  form.FormResize(nullptr);
+  ResizeNow(form);
   EXPECT_EQ(form.Image1->Width(), 20);
   EXPECT_EQ(form.Image1->Height(), 10);
 }
@@ -484,7 +484,7 @@ TEST_F(ShowPictureTest, AnyShapeArrivesWithNoMorePixelsThanAreDrawn) {
     SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
     WriteBoth("Shape.jpg", FakeLibraryPicture(shape.width, shape.height));
     Target(form)->SetSize(0, 0);
-    form.ShowPicture("Shape.jpg");
+    ShowNow(form, "Shape.jpg");
     if (shape.width > 0 && shape.height > 0) {
       ASSERT_EQ(Target(form)->Width(), shape.width);
       ASSERT_EQ(Target(form)->Height(), shape.height);
@@ -501,7 +501,7 @@ TEST_F(ShowPictureTest, ALargePictureArrivesFittedToItsPlace) {
   WriteBoth("Large.jpg", jpeg);
   TFrameForm& form = MakeForm();
 
-  form.ShowPicture("Large.jpg");
+  ShowNow(form, "Large.jpg");
 
   ASSERT_EQ(Target(form)->Width(), 2400);
   ASSERT_EQ(Target(form)->Height(), 1800);
@@ -532,7 +532,7 @@ TEST_F(ShowPictureTest, ALargePictureArrivesFittedToItsPlace) {
 
   // Shown again at the same size, the host's own copy serves: the same pixels.
   const QImage first = Target(form)->Image().copy();
-  form.ShowPicture("Large.jpg");
+  ShowNow(form, "Large.jpg");
   EXPECT_TRUE(Target(form)->Image() == first);
 }
 

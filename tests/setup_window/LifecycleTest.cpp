@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/Entry.h"
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/gui/application/Forms.h"
 #include "tests/setup_window/FrameFixture.h"
@@ -18,6 +19,8 @@ namespace {
 
 // How many of the library's modules the picture host holds.
 int LoadedLibraryModules(TFrameForm* form) {
+  // The host answers one request at a time: the picture on its way first.
+  form->PictureDecoder->Settle();
   const picturehost::BindingReport report = form->PictureHost->Describe();
   int loaded = 0;
   for (const std::string& module : report.loadedModules) loaded += module.empty() ? 0 : 1;

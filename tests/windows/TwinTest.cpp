@@ -71,7 +71,7 @@ class TwinTest : public ::testing::Test {
   }
 
   void Show(const std::string& name) {
-    installer_.Form().ShowPicture(name);
+    ShowNow(installer_.Form(), name);
     Remember();
   }
 
