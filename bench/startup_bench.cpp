@@ -57,6 +57,7 @@ struct Kind {
   std::vector<EnvChange> env;
   std::string folder;  // started there, as a user starts Setup from its folder
   std::vector<double> ms;
+  std::vector<double> pictureMs;  // to the picture of the day on the screen
   std::vector<double> cpuMs;  // user and system time, with the children it waited for
   long peakKb = 0;
 };
@@ -68,19 +69,29 @@ void RunOnce(Kind& kind, bool timed) {
   pollfd wait{child.out, POLLIN, 0};
   char byte = 0;
   double ms = 0;
+  double pictureMs = 0;
   if (poll(&wait, 1, 60000) == 1 && read(child.out, &byte, 1) == 1 && byte == 'P') {
     ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // A first start of Wine in a prefix prepares it: minutes on a slow disk.
+    if (poll(&wait, 1, 300000) == 1 && read(child.out, &byte, 1) == 1 && byte == 'I') {
+      pictureMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
   } else {
     std::fprintf(stderr, "%s: painted nothing\n", kind.label.c_str());
     kill(child.pid, SIGKILL);
   }
+  if (ms > 0 && pictureMs == 0) {
+    std::fprintf(stderr, "%s: showed no picture\n", kind.label.c_str());
+    kill(child.pid, SIGKILL);
+  }
   const benchsupport::Ended ended = benchsupport::Wait(child);
-  if (!ended.Succeeded() || ms == 0) {
+  if (!ended.Succeeded() || ms == 0 || pictureMs == 0) {
     std::fprintf(stderr, "%s: ended badly (wait status %d)\n", kind.label.c_str(), ended.status);
     std::exit(1);
   }
   if (!timed) return;
   kind.ms.push_back(ms);
+  kind.pictureMs.push_back(pictureMs);
   const auto millis = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   kind.cpuMs.push_back(millis(ended.usage.ru_utime) + millis(ended.usage.ru_stime));
   kind.peakKb = std::max(kind.peakKb, ended.usage.ru_maxrss);
@@ -115,6 +126,11 @@ void Measure(Kind& a, Kind& b, int repetitions, const char* goal) {
   Print(a);
   Print(b);
   std::printf("  ratio %.2f (goal %s or less)\n", Quantile(a.ms, 0.5) / Quantile(b.ms, 0.5), goal);
+  // The reference decodes its picture before its first frame; the program's
+  // arrives after it, from the picture host.
+  std::printf("  picture of the day on the screen: median %.1f ms against %.1f ms, ratio %.2f\n",
+              Quantile(a.pictureMs, 0.5), Quantile(b.pictureMs, 0.5),
+              Quantile(a.pictureMs, 0.5) / Quantile(b.pictureMs, 0.5));
   // Processor time of the whole run (to its end, not to the first frame)
   // depends less on what else the machine runs: a check on the ratio above.
   std::printf("  processor time to the end: median %.1f ms against %.1f ms, ratio %.2f\n", Quantile(a.cpuMs, 0.5),

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include "app/Entry.h"
 #include "picture/core/Fitting.h"
+#include "picture/client/Decoder.h"
 #include "picture/client/HostClient.h"
 #include "platform/gui/application/Forms.h"
 #include "platform/system/Files.h"
@@ -59,6 +61,12 @@ class FirstPaint : public QObject {
   std::function<void()> quit_;
   bool seen_ = false;
 };
+
+// Tells the bench that the picture of the day is on the screen.
+void SayPictureShown() {
+  const char byte = 'I';
+  if (write(STDOUT_FILENO, &byte, 1) != 1) std::_Exit(3);
+}
 
 // ---- the reference window ----
 
@@ -227,6 +235,16 @@ class Window : public QWidget {
 
 }  // namespace
 
+// Runs `then` once no picture is on its way to the form, and says so.
+void AfterPicture(std::function<void()> then) {
+  if (FrameForm->PictureDecoder->Busy()) {
+    QTimer::singleShot(2, [then = std::move(then)]() mutable { AfterPicture(std::move(then)); });
+    return;
+  }
+  SayPictureShown();
+  then();
+}
+
 int SetupChild(const char* dist) {
   SetExecutablePath(paths::ToWindows(fs::absolute(dist).string()) + "\\Setup");
   picture::DefaultHostSettings().program = (fs::absolute(dist) / "setup-runtime" / "picture-host").string();
@@ -237,12 +255,23 @@ int SetupChild(const char* dist) {
   StartPictureHostAhead();
   Application->Initialize();
   Application->CreateForm(FrameForm);
-  watch = std::make_unique<FirstPaint>(FrameForm->Widget(), [] { FrameForm->Close(); });
+  // After the first frame, the picture: it arrives when its host has
+  // decoded it, which the window does not wait for.
+  watch = std::make_unique<FirstPaint>(FrameForm->Widget(), [] { AfterPicture([] { FrameForm->Close(); }); });
   Application->Run();
   // A window without its picture would be timed short: in a locale without
   // Japanese weekday names the program chooses no picture, and started from
   // another folder it finds none.
   const bool shown = FrameForm->Image1->Picture()->Bitmap()->Width() > 0;
+  if (!shown) {
+    std::fprintf(stderr, "setup window: no picture of the day (%s)\n", PictureOfTheDay().c_str());
+    for (const std::string& module : FrameForm->PictureHost->BlamedModules()) {
+      std::fprintf(stderr, "  blamed: %s\n", module.c_str());
+    }
+    if (const picture::HostClient* twin = FrameForm->PictureHost->TwinIfMade()) {
+      for (const std::string& module : twin->BlamedModules()) std::fprintf(stderr, "  blamed in the twin: %s\n", module.c_str());
+    }
+  }
   Application->DestroyForms();
   return shown ? 0 : 5;
 }
@@ -273,7 +302,11 @@ int ReferenceChild(int argc, char** argv, const char* dist) {
   QImage picture = DecodeJpeg(fs::path(dist) / PictureOfTheDay());
   if (picture.isNull()) return 5;
   Window window(destination, std::move(picture));
-  FirstPaint watch(&window, [] { QApplication::quit(); });
+  // The picture was decoded before the window was made: it is in the first frame.
+  FirstPaint watch(&window, [] {
+    SayPictureShown();
+    QApplication::quit();
+  });
   window.showMaximized();
   return QApplication::exec();
 }
