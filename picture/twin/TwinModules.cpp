@@ -39,7 +39,7 @@ std::string FindModule(const std::string& name) {
 // Wine's loader catches an exception raised in a module's DllMain, and the
 // load merely fails. While a module loads, the loading thread's faults are
 // noted here first, so that such a load is told from a module that declines.
-DWORD loadingThread = 0;
+volatile DWORD loadingThread = 0;
 volatile LONG faulted = 0;
 
 bool IsFault(const EXCEPTION_RECORD& record) {

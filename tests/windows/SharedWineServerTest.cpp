@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/process/Spawn.h"
@@ -94,10 +95,23 @@ bool MarkerAppears(const fs::path& marker) {
   return false;
 }
 
-void EndWineInPrefix(const std::string& prefix) {
-  const std::string command = "WINEPREFIX='" + prefix + "' wineserver -k >/dev/null 2>&1";
-  std::system(command.c_str());
-}
+// Whatever the test leaves in the prefix ends with it, on every way out:
+// the user's program by its id, then the prefix's server and its programs.
+class EndsWineInPrefix {
+ public:
+  explicit EndsWineInPrefix(std::string prefix) : prefix_(std::move(prefix)) {}
+  ~EndsWineInPrefix() {
+    if (user > 0) kill(user, SIGKILL);
+    const std::string command = "WINEPREFIX='" + prefix_ + "' wineserver -k >/dev/null 2>&1";
+    std::system(command.c_str());
+  }
+  EndsWineInPrefix(const EndsWineInPrefix&) = delete;
+  EndsWineInPrefix& operator=(const EndsWineInPrefix&) = delete;
+  pid_t user = 0;
+
+ private:
+  std::string prefix_;
+};
 
 TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesNot) {
   const char* prefixVariable = std::getenv("CORVALEN_TEST_WINEPREFIX");
@@ -106,6 +120,7 @@ TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesN
   // The twin is to start the prefix's server: any server still lingering
   // from an earlier test ends first.
   ASSERT_EQ(std::system(("WINEPREFIX='" + prefix + "' wineserver -w").c_str()), 0);
+  EndsWineInPrefix ending(prefix);
 
   Installer installer;
   const fs::path work = fs::path(installer.InWork("x")).parent_path();
@@ -139,6 +154,7 @@ TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesN
   const pid_t user = static_cast<pid_t>(spawnvp(P_NOWAIT, "wine", argv));
   for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) unsetenv(name);
   ASSERT_GT(user, 0);
+  ending.user = user;
   const bool userStarted = MarkerAppears(userMarker);
 
   installer.DestroyForm();
@@ -146,9 +162,6 @@ TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesN
   EXPECT_TRUE(Running(servers[0])) << "the twin's end took the prefix's server";
   EXPECT_TRUE(Running(user)) << "the user's program ended with the twin";
   EXPECT_EQ(Naming("module-started-waits"), std::vector<pid_t>{}) << "the module's program outlived the twin";
-
-  kill(user, SIGKILL);
-  EndWineInPrefix(prefix);
 }
 
 }  // namespace
