@@ -11,9 +11,7 @@
 #include <string>
 
 #include "picture/core/Protocol.h"
-#include "picture/host/HostBitmap.h"
-#include "picture/host/ImageLibrary.h"
-#include "picture/host/RunWays.h"
+#include "picture/host/RequestLoop.h"
 #include "platform/modules/Activity.h"
 #include "platform/modules/LocalMemory.h"
 #include "platform/process/Channel.h"
@@ -25,17 +23,41 @@ namespace {
 
 using namespace picturehost;
 
+// The window's channel: pixels travel as memory-file descriptors beside the
+// messages.
+class SocketLink : public WindowLink {
+ public:
+  explicit SocketLink(Channel& channel) : channel_(channel) {}
+  ~SocketLink() override { CloseUnasked(); }
+
+  bool Receive(std::string& message) override {
+    CloseUnasked();
+    return channel_.Receive(message, &fd_, -1) == Channel::Received::Message;
+  }
+  SharedMemory TakePixels(size_t bytes) override {
+    const int fd = fd_;
+    fd_ = -1;
+    return SharedMemory::Map(fd, bytes);
+  }
+  bool Send(const std::string& message) override { return channel_.Send(message); }
+  void SendPicture(const std::string& message, const SharedMemory* pixels, size_t) override {
+    channel_.Send(message, pixels != nullptr ? pixels->Fd() : -1);
+  }
+  int32_t LiveBlocks() const override { return static_cast<int32_t>(localmem::LiveBlocks()); }
+
+ private:
+  // A descriptor that came with a message that asked for none is closed.
+  void CloseUnasked() {
+    if (fd_ >= 0) SharedMemory::Map(fd_, 0);
+    fd_ = -1;
+  }
+  Channel& channel_;
+  int fd_ = -1;
+};
+
 Channel* channelToWindow = nullptr;
 
 void TellActivity(const std::string& modulePath) { channelToWindow->Send(Encode(ActivityReport{modulePath})); }
-
-void Show(const ShowRequest& request, SharedMemory targetPixels) {
-  const SharedMemory* pixels = nullptr;
-  const ShowOutcome outcome = ShowKeepingTarget(request, std::move(targetPixels), &pixels);
-  channelToWindow->Send(Encode(outcome), pixels != nullptr ? pixels->Fd() : -1);
-}
-
-void Done() { channelToWindow->Send(Encode(DoneReport{})); }
 
 }  // namespace
 
@@ -49,45 +71,6 @@ int main(int argc, char** argv) {
   Channel channel(3);
   channelToWindow = &channel;
   modules::SetActivityWatcher(TellActivity);
-
-  for (;;) {
-    std::string message;
-    int fd = -1;
-    if (channel.Receive(message, &fd, -1) != Channel::Received::Message) break;
-    switch (KindOf(message)) {
-      case BindRequest::kKind: {
-        const auto request = Decode<BindRequest>(message);
-        if (!request) return 3;
-        modules::SetRefusedFiles(request->refused);
-        SetCurrentHostDir(request->folder);
-        imagelibrary::LoadImageLibrary();
-        Done();
-        break;
-      }
-      case ReleaseRequest::kKind:
-        imagelibrary::FreeImageLibrary();
-        Done();
-        break;
-      case ShowRequest::kKind: {
-        const auto request = Decode<ShowRequest>(message);
-        if (!request) return 3;
-        Show(*request, SharedMemory::Map(fd, request->target.Bytes()));
-        fd = -1;
-        break;
-      }
-      case DescribeRequest::kKind: {
-        BindingReport report = imagelibrary::Describe();
-        report.liveBlocks = static_cast<int32_t>(localmem::LiveBlocks());
-        channel.Send(Encode(report));
-        break;
-      }
-      case QuitRequest::kKind:
-        Done();
-        return 0;
-      default:
-        return 3;  // not from the window
-    }
-    if (fd >= 0) SharedMemory::Map(fd, 0);  // a descriptor nobody asked for is closed
-  }
-  return 0;
+  SocketLink link(channel);
+  return ServeRequests(link);
 }

@@ -9,51 +9,61 @@
 //   picture-twin.exe <installer's folder, host path>
 #include <windows.h>
 
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include "TwinFolders.h"
 #include "StreamChannel.h"
 #include "WinePaths.h"
 #include "picture/core/Protocol.h"
-#include "picture/host/ImageLibrary.h"
-#include "picture/host/RequestFolders.h"
-#include "picture/host/RunWays.h"
+#include "picture/host/RequestLoop.h"
 #include "platform/modules/Activity.h"
 
 namespace {
 
 using namespace picturehost;
 
+// The window's channel through the bridge: pixels travel as bytes after
+// their message. Local memory is Windows' own here: its blocks are not
+// counted.
+class StreamLink : public WindowLink {
+ public:
+  explicit StreamLink(twin::StreamChannel& channel) : channel_(channel) {}
+
+  bool Receive(std::string& message) override { return channel_.Receive(message, pixels_); }
+  SharedMemory TakePixels(size_t bytes) override {
+    SharedMemory pixels = std::move(pixels_);
+    return pixels.Size() >= bytes ? std::move(pixels) : SharedMemory();
+  }
+  bool Send(const std::string& message) override { return channel_.Send(message); }
+  void SendPicture(const std::string& message, const SharedMemory* pixels, size_t bytes) override {
+    const bool whole = pixels != nullptr && pixels->Size() >= bytes;
+    channel_.Send(message, whole ? pixels->Data() : nullptr, whole ? bytes : 0);
+  }
+  // The window names the plug-ins, and a picture named by a full path, by
+  // host path: they become the Windows paths the modules see. A picture named
+  // relatively stays so, and is found from the current folder, as in the
+  // native host. What Wine cannot name stays as it is, and does not load.
+  ShowRequest ForModules(ShowRequest request) const override {
+    if (!request.fileName.empty() && request.fileName[0] == '/') {
+      const std::string picture = twin::WindowsPathOf(request.fileName);
+      if (!picture.empty()) request.fileName = picture;
+    }
+    for (std::string& plugin : request.plugins) {
+      const std::string path = twin::WindowsPathOf(plugin);
+      if (!path.empty()) plugin = path;
+    }
+    return request;
+  }
+
+ private:
+  twin::StreamChannel& channel_;
+  SharedMemory pixels_;
+};
+
 twin::StreamChannel* channelToWindow = nullptr;
 
 void TellActivity(const std::string& modulePath) { channelToWindow->Send(Encode(ActivityReport{modulePath})); }
-
-void Done() { channelToWindow->Send(Encode(DoneReport{})); }
-
-// The window names the plug-ins, and a picture named by a full path, by host
-// path: they become the Windows paths the modules see. A picture named
-// relatively stays so, and is found from the current folder, as in the
-// native host. What Wine cannot name stays as it is, and does not load.
-ShowRequest AsWindowsSees(ShowRequest request) {
-  if (!request.fileName.empty() && request.fileName[0] == '/') {
-    const std::string picture = twin::WindowsPathOf(request.fileName);
-    if (!picture.empty()) request.fileName = picture;
-  }
-  for (std::string& plugin : request.plugins) {
-    const std::string path = twin::WindowsPathOf(plugin);
-    if (!path.empty()) plugin = path;
-  }
-  return request;
-}
-
-void Show(const ShowRequest& request, SharedMemory targetPixels) {
-  const SharedMemory* pixels = nullptr;
-  const ShowOutcome outcome = ShowKeepingTarget(AsWindowsSees(request), std::move(targetPixels), &pixels);
-  const size_t bytes = outcome.targetChanged ? outcome.target.Bytes() : 0;
-  const bool whole = pixels != nullptr && pixels->Size() >= bytes;
-  channelToWindow->Send(Encode(outcome), whole ? pixels->Data() : nullptr, whole ? bytes : 0);
-}
 
 }  // namespace
 
@@ -74,44 +84,6 @@ int main(int argc, char** argv) {
   twin::SetInstallerFolder(twin::WindowsPathOf(argv[1]));
   modules::SetActivityWatcher(TellActivity);
   if (!channel.Send(Encode(ReadyReport{}))) return 0;
-
-  for (;;) {
-    std::string message;
-    SharedMemory pixels;
-    if (!channel.Receive(message, pixels)) break;
-    switch (KindOf(message)) {
-      case BindRequest::kKind: {
-        const auto request = Decode<BindRequest>(message);
-        if (!request) return 3;
-        modules::SetRefusedFiles(request->refused);
-        EnterRequestFolder(request->folder);
-        imagelibrary::LoadImageLibrary();
-        Done();
-        break;
-      }
-      case ReleaseRequest::kKind:
-        imagelibrary::FreeImageLibrary();
-        Done();
-        break;
-      case ShowRequest::kKind: {
-        const auto request = Decode<ShowRequest>(message);
-        if (!request) return 3;
-        Show(*request, std::move(pixels));
-        break;
-      }
-      case DescribeRequest::kKind: {
-        // Local memory is Windows' own here: its blocks are not counted.
-        BindingReport report = imagelibrary::Describe();
-        report.liveBlocks = -1;
-        channel.Send(Encode(report));
-        break;
-      }
-      case QuitRequest::kKind:
-        Done();
-        return 0;
-      default:
-        return 3;  // not from the window
-    }
-  }
-  return 0;
+  StreamLink link(channel);
+  return ServeRequests(link);
 }

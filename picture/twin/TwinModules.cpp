@@ -36,6 +36,50 @@ std::string FindModule(const std::string& name) {
   return std::string();
 }
 
+// Wine's loader catches an exception raised in a module's DllMain, and the
+// load merely fails. While a module loads, the loading thread's faults are
+// noted here first, so that such a load is told from a module that declines.
+volatile DWORD loadingThread = 0;
+volatile LONG faulted = 0;
+
+bool IsFault(const EXCEPTION_RECORD& record) {
+  switch (record.ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_STACK_OVERFLOW:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return true;
+    default:
+      return (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0;
+  }
+}
+
+LONG CALLBACK NoteFault(EXCEPTION_POINTERS* exception) {
+  if (GetCurrentThreadId() == loadingThread && IsFault(*exception->ExceptionRecord)) InterlockedExchange(&faulted, 1);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Loads `file`; a load that failed after its module faulted ends the twin at
+// once, still inside that module, as a crashing initialiser ends the native
+// host: the window blames the module. A DllMain that returns FALSE (even
+// after a fault it handled itself) only makes a module that cannot load.
+HMODULE LoadWatchingForFaults(const std::string& file) {
+  loadingThread = GetCurrentThreadId();
+  InterlockedExchange(&faulted, 0);
+  void* watch = AddVectoredExceptionHandler(1, NoteFault);
+  HMODULE module = ::LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const DWORD error = GetLastError();
+  if (watch != nullptr) RemoveVectoredExceptionHandler(watch);
+  loadingThread = 0;
+  if (module == nullptr && faulted != 0 && error != ERROR_DLL_INIT_FAILED) TerminateProcess(GetCurrentProcess(), 3);
+  SetLastError(error);
+  return module;
+}
+
 std::string HostPathOfModule(HMODULE module) {
   char buffer[MAX_PATH * 4] = {};
   const DWORD n = GetModuleFileNameA(module, buffer, sizeof buffer);
@@ -64,7 +108,7 @@ HMODULE TwinLoadLibraryA(const char* name) {
   // no Windows module: it simply does not load.
   const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   modules::Entering(host);
-  HMODULE module = ::LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE module = LoadWatchingForFaults(file);
   modules::Left();
   SetErrorMode(errorMode);
   return module;

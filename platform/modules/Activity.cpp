@@ -1,6 +1,6 @@
+// Module activity and refused files, alike in every host; where a module's
+// code lies is told by ActivityAddress.cpp (the Windows twin has its own).
 #include "platform/modules/Activity.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -19,10 +19,7 @@ void Entering(const std::string& modulePath) {
 }
 
 void EnteringCodeAt(const void* address) {
-  if (watcher == nullptr) return;
-  Dl_info info{};
-  const bool known = dladdr(address, &info) != 0 && info.dli_fname != nullptr;
-  watcher(known ? std::string(info.dli_fname) : std::string("?"));
+  if (watcher != nullptr) watcher(address != nullptr ? ModuleFileAt(address) : std::string("?"));
 }
 
 void Left() {

@@ -20,6 +20,9 @@ void SetActivityWatcher(ActivityWatcher watcher);
 void Entering(const std::string& modulePath);
 void EnteringCodeAt(const void* address);
 void Left();
+// The host path of the module file whose code lies at `address`; "?" when
+// no module's does. Each host finds it with its own loader.
+std::string ModuleFileAt(const void* address);
 
 // Module files (host paths) that LoadLibraryA treats as absent.
 void SetRefusedFiles(std::vector<std::string> hostPaths);

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process/WineServer.h"
+
 namespace adoption {
 namespace {
 
@@ -65,7 +67,24 @@ std::map<pid_t, ProcessInfo> ProcessTable() {
   return table;
 }
 
-std::vector<pid_t> DescendantsIn(const std::map<pid_t, ProcessInfo>& table, pid_t root) {
+// Wine's server is the prefix's, not the module's: it and what may run below
+// it are left alone (WineServer.h). Each process is looked at once per ending.
+class Spared {
+ public:
+  Spared() : servers_(process::WineServers::OfInstalledWine()) {}
+  bool operator()(pid_t pid) {
+    if (servers_.Empty()) return false;
+    const auto [it, fresh] = known_.emplace(pid, false);
+    if (fresh) it->second = servers_.Runs(pid);
+    return it->second;
+  }
+
+ private:
+  process::WineServers servers_;
+  std::map<pid_t, bool> known_;
+};
+
+std::vector<pid_t> DescendantsIn(const std::map<pid_t, ProcessInfo>& table, pid_t root, Spared& spared) {
   std::multimap<pid_t, pid_t> children;
   for (const auto& [pid, info] : table) children.emplace(info.parent, pid);
   std::vector<pid_t> found;
@@ -75,6 +94,7 @@ std::vector<pid_t> DescendantsIn(const std::map<pid_t, ProcessInfo>& table, pid_
     todo.pop_back();
     auto [from, to] = children.equal_range(next);
     for (auto it = from; it != to; ++it) {
+      if (spared(it->second)) continue;
       found.push_back(it->second);
       todo.push_back(it->second);
     }
@@ -201,11 +221,12 @@ void Disown(pid_t pid) {
 }
 
 void EndDescendants(pid_t root) {
+  Spared spared;
   std::set<pid_t> stopped;
   for (int round = 0; round < kStopRounds; ++round) {
     const auto table = ProcessTable();
     bool settled = true;
-    for (pid_t pid : DescendantsIn(table, root)) {
+    for (pid_t pid : DescendantsIn(table, root, spared)) {
       if (stopped.insert(pid).second) {
         ::kill(pid, SIGSTOP);
         settled = false;
@@ -225,13 +246,14 @@ void EndOrphans() {
   std::lock_guard lock(mutex);
   if (!active) return;
   const pid_t self = ::getpid();
+  Spared spared;
   // Orphans that were running may leave orphans of their own while they
   // are ended: look again until none is left, or none could be reaped.
   std::vector<pid_t> previous;
   for (int round = 0; round < kStopRounds; ++round) {
     std::vector<pid_t> orphans;
     for (const auto& [pid, info] : ProcessTable()) {
-      if (info.parent == self && owned.count(pid) == 0) orphans.push_back(pid);
+      if (info.parent == self && owned.count(pid) == 0 && !spared(pid)) orphans.push_back(pid);
     }
     if (orphans.empty() || orphans == previous) return;
     previous = orphans;

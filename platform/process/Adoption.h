@@ -10,6 +10,8 @@
 // not start itself is taken for such an orphan. Programs that are to outlive
 // the installer (a viewer the user keeps open) are started outside adoption
 // (WithoutAdopting), so they and what they start are never given to us.
+// Wine's server is never ended here: it is shared with Wine programs that
+// are not ours and ends by itself (WineServer.h).
 #pragma once
 
 #include <sys/types.h>

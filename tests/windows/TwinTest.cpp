@@ -184,14 +184,18 @@ TEST_F(TwinTest, NativeLibraryThenWindowsPlugin) {
 }
 
 // Hostile Windows plug-ins before a good one, in one ShowPicture: those that
-// end or freeze the twin are blamed and the request goes on in a fresh twin;
-// those whose fault the twin's guard catches are simply passed by; one that
-// opens the picture by name meets the file held without sharing. The good
-// one's picture shows.
+// end or freeze the twin, or fault in DllMain (which Wine's loader catches),
+// are blamed and the request goes on in a fresh twin; those whose fault the
+// twin's guard catches are simply passed by, and so are those whose DllMain
+// returns FALSE, also after a fault it handled itself; one that opens the
+// picture by name meets the file held without sharing. The good one's
+// picture shows.
 TEST_F(TwinTest, HostilePluginsBeforeAGoodOneHideNothing) {
   const std::vector<std::pair<std::string, std::string>> plugins = {
-      {"InitCrash.spi", "twin_init_crash"}, {"InitExit.spi", "twin_init_exit"}, {"Crash.spi", "twin_crash"},
-      {"Raise.spi", "twin_raise"},          {"Hang.spi", "twin_hang"},          {"Greedy.spi", "twin_greedy"},
+      {"InitCrash.spi", "twin_init_crash"}, {"InitFalse.spi", "twin_init_false"},
+      {"InitProbe.spi", "twin_init_probe"}, {"InitExit.spi", "twin_init_exit"},
+      {"Crash.spi", "twin_crash"},          {"Raise.spi", "twin_raise"},
+      {"Hang.spi", "twin_hang"},            {"Greedy.spi", "twin_greedy"},
       {"ByName.spi", "twin_open_by_name"},  {"Good.spi", "twin_good_blue"}};
   std::vector<std::string> order;
   for (const auto& [name, fixture] : plugins) {
@@ -203,11 +207,11 @@ TEST_F(TwinTest, HostilePluginsBeforeAGoodOneHideNothing) {
   Show("pic.gif");
   EXPECT_EQ(Target()->Width(), 3);
   EXPECT_EQ(PixelAt(Target(), 0, 0), kBlue);
-  EXPECT_EQ(TwinBlamed(), (std::vector<std::string>{"InitExit.spi", "Hang.spi", "Greedy.spi"}));
+  EXPECT_EQ(TwinBlamed(), (std::vector<std::string>{"InitCrash.spi", "InitExit.spi", "Hang.spi", "Greedy.spi"}));
   // A blamed plug-in is not asked again: the next picture comes at once.
   Show("pic.gif");
   EXPECT_EQ(PixelAt(Target(), 0, 0), kBlue);
-  EXPECT_EQ(TwinBlamed().size(), 3u);
+  EXPECT_EQ(TwinBlamed().size(), 4u);
 }
 
 // A plug-in that declared support decides: its failure in GetPicture ends

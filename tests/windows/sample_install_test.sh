@@ -83,10 +83,8 @@ status=0
 wait "$setup_pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/setup.log"; echo "FAIL: Setup ended with $status"; exit 1; }
 # Setup showed its picture through the host's Windows twin in this prefix;
-# the Wine server that started for it is ended as Setup ends. Wait until it
-# is gone, so that the viewer below starts a server of its own rather than
-# meet one on its way out (as a user's click some moments later would).
-timeout 30 wineserver -w || true
+# the Wine server that started for it outlives Setup by a few seconds, and
+# the viewer below, started at once, simply meets it.
 
 # The Windows product, byte for byte, where the prefix's programs live, and
 # the shortcut on the prefix's desktop.

@@ -1,0 +1,33 @@
+// Telling Wine's server apart from what a module starts. A Windows module
+// run under Wine makes Wine start a server for its prefix, which leaves its
+// starter and so comes to us like any process a module left behind. That
+// server is shared: every Wine program of the prefix talks to it, including
+// ones the user started (the installed viewer), and they all die with it.
+// It ends by itself a few seconds after its last program, so ending a tree
+// leaves it alone. It is known by its executable file, never by a name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <utility>
+#include <vector>
+
+namespace process {
+
+class WineServers {
+ public:
+  // The server files of the Wine that PATH finds: the file WINESERVER names,
+  // and in the folders of `wineserver` and of `wine` (each after its links)
+  // the files "wineserver", "wineserver64" and "wineserver32" (Debian's
+  // `wineserver` is a script that starts one of the latter two).
+  static WineServers OfInstalledWine();
+
+  // True when process `pid` runs one of those files.
+  bool Runs(pid_t pid) const;
+  bool Empty() const { return files_.empty(); }
+
+ private:
+  std::vector<std::pair<dev_t, ino_t>> files_;
+};
+
+}  // namespace process
