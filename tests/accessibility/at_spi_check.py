@@ -39,13 +39,15 @@ def status_event(event):
         pass
 
 
-pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
-                                       "object:text-changed:insert")
-
 app = wait_for(lambda: application(setup_pid))
 if app is None:
     print("FAIL the program never appeared on the accessibility bus")
     sys.exit(1)
+# Listened to only once the program is on the bus: the toolkit asks which
+# events are wanted before it follows later registrations, and would miss one
+# made in between.
+pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
+                                       "object:text-changed:insert")
 frame = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, "Corvalen Version 2.20 セットアップ"))
 check(frame is not None, "the window is a frame named 'Corvalen Version 2.20 セットアップ'")
 if frame is None:
