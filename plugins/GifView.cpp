@@ -8,6 +8,7 @@
 
 #include "platform/abi/spi.h"
 #include "plugins/GifDecode.h"
+#include "plugins/GifViewShared.h"
 
 #define SPI_API extern "C" __attribute__((visibility("default")))
 
@@ -24,47 +25,7 @@ static_assert(std::is_same_v<decltype(&GetPicture), SpiGetPictureProc>);
 
 namespace {
 
-// The low three bits of `flag` say where the picture is: 0 for a file, whose
-// name is `source` and where the picture starts `length` bytes in. Pictures
-// held in memory are not supported.
-bool FromFile(uint32_t flag) { return (flag & 7u) == 0; }
-
 constexpr size_t kInfoBytes = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-
-// A local-memory block, locked while this object holds it; freed unless
-// released to the caller.
-class LocalBlock {
- public:
-  explicit LocalBlock(size_t bytes) : handle_(LocalAlloc(LHND, bytes)) {
-    if (handle_ != nullptr) {
-      memory_ = static_cast<uint8_t*>(LocalLock(handle_));
-      if (memory_ == nullptr) {
-        LocalFree(handle_);
-        handle_ = nullptr;
-      }
-    }
-  }
-  ~LocalBlock() {
-    if (handle_ != nullptr) {
-      LocalUnlock(handle_);
-      LocalFree(handle_);
-    }
-  }
-  LocalBlock(const LocalBlock&) = delete;
-  LocalBlock& operator=(const LocalBlock&) = delete;
-
-  uint8_t* memory() const { return memory_; }
-  HLOCAL Release() {
-    LocalUnlock(handle_);
-    HLOCAL handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-
- private:
-  HLOCAL handle_;
-  uint8_t* memory_ = nullptr;
-};
 
 class OpenGif {
  public:
@@ -92,11 +53,11 @@ int32_t IsSupported(const char* /*fileName*/, intptr_t handle) {
     got = pread(static_cast<int>(handle), stamp, sizeof stamp, 0);
   } while (got < 0 && errno == EINTR);
   if (got != static_cast<ssize_t>(sizeof stamp)) return 0;
-  return std::memcmp(stamp, "GIF87a", 6) == 0 || std::memcmp(stamp, "GIF89a", 6) == 0 ? 1 : 0;
+  return gifview::IsGifStamp(stamp) ? 1 : 0;
 }
 
 int32_t GetPictureInfo(const char* source, intptr_t length, uint32_t flag, SpiPictureInfo* info) {
-  if (info == nullptr || !FromFile(flag)) return SPI_NOT_SUPPORTED;
+  if (info == nullptr || !gifview::FromFile(flag)) return SPI_NOT_SUPPORTED;
   OpenGif gif;
   int32_t result = gifview::Open(source, length, gif.out());
   if (result != SPI_SUCCESS) return result;
@@ -109,7 +70,7 @@ int32_t GetPictureInfo(const char* source, intptr_t length, uint32_t flag, SpiPi
 
 int32_t GetPicture(const char* source, intptr_t length, uint32_t flag, HLOCAL* bitmapInfo,
                    HLOCAL* pixels, SpiProgressCallback progress, intptr_t data) {
-  if (bitmapInfo == nullptr || pixels == nullptr || !FromFile(flag)) return SPI_NOT_SUPPORTED;
+  if (bitmapInfo == nullptr || pixels == nullptr || !gifview::FromFile(flag)) return SPI_NOT_SUPPORTED;
   *bitmapInfo = nullptr;
   *pixels = nullptr;
   OpenGif gif;
@@ -120,9 +81,9 @@ int32_t GetPicture(const char* source, intptr_t length, uint32_t flag, HLOCAL* b
   const int32_t height = gif->SHeight;
   const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
   const size_t pixelBytes = stride * static_cast<size_t>(height);
-  LocalBlock infoBlock(kInfoBytes);
+  gifview::LocalBlock infoBlock(kInfoBytes);
   if (infoBlock.memory() == nullptr) return SPI_MEMORY_ERROR;
-  LocalBlock pixelBlock(pixelBytes);
+  gifview::LocalBlock pixelBlock(pixelBytes);
   if (pixelBlock.memory() == nullptr) return SPI_MEMORY_ERROR;
 
   BITMAPINFOHEADER header{};

@@ -2,13 +2,16 @@
 # by assistive technology alone: checks the tree (roles, names, the label
 # relation, the picture's description), presses OK, answers each box (Yes,
 # except No to the read-me question) and hears the status line's changes.
-#   at_spi_check.py SETUP_PID   (exit status 0: everything held)
+#   at_spi_check.py SETUP_PID   (exit status 0: everything held; needs
+#   tests/support on PYTHONPATH)
 import os
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
+
+from at_spi import application, find, open_box, press, wait_for, walk
 
 setup_pid = int(sys.argv[1])
 failures = []
@@ -21,46 +24,6 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
         failures.append(what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == setup_pid:
-                return app
-        except GLib.GError:
-            pass
-    return None
-
-
-def find(root, role, name=None):
-    for node in walk(root):
-        if node.getRole() == role and (name is None or node.name == name):
-            return node
-    return None
-
-
-def wait_for(get, seconds=30):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            found = get()
-        except GLib.GError:
-            found = None
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    return None
 
 
 def status_event(event):
@@ -76,13 +39,15 @@ def status_event(event):
         pass
 
 
-pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
-                                       "object:text-changed:insert")
-
-app = wait_for(application)
+app = wait_for(lambda: application(setup_pid))
 if app is None:
     print("FAIL the program never appeared on the accessibility bus")
     sys.exit(1)
+# Listened to only once the program is on the bus: the toolkit asks which
+# events are wanted before it follows later registrations, and would miss one
+# made in between.
+pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
+                                       "object:text-changed:insert")
 frame = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, "Corvalen Version 2.20 セットアップ"))
 check(frame is not None, "the window is a frame named 'Corvalen Version 2.20 セットアップ'")
 if frame is None:
@@ -123,18 +88,7 @@ if failures:
     sys.exit(1)
 
 # The installation, by assistive technology alone.
-ok.queryAction().doAction(0)
-
-
-def open_box():
-    for i in range(app.childCount):
-        top = app.getChildAtIndex(i)
-        if top is not None and top.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and \
-                top.getState().contains(pyatspi.STATE_SHOWING):
-            return top
-    return None
-
-
+press(ok)
 answered = 0
 deadline = time.monotonic() + 120
 while time.monotonic() < deadline:
@@ -144,7 +98,7 @@ while time.monotonic() < deadline:
         break
     box = None
     try:
-        box = open_box()
+        box = open_box(app)
     except GLib.GError:
         pass
     if box is None:
@@ -154,10 +108,10 @@ while time.monotonic() < deadline:
     questions.append(" ".join(texts))
     wanted = "いいえ" if any("リードミー" in t for t in texts) else None
     buttons = [n for n in walk(box) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-    press = next((b for b in buttons if wanted and b.name.startswith(wanted)), None)
-    press = press or next((b for b in buttons if b.name.startswith("はい")), None) or buttons[0]
-    print("box:", questions[-1], "->", press.name, flush=True)
-    press.queryAction().doAction(0)
+    answer = next((b for b in buttons if wanted and b.name.startswith(wanted)), None)
+    answer = answer or next((b for b in buttons if b.name.startswith("はい")), None) or buttons[0]
+    print("box:", questions[-1], "->", answer.name, flush=True)
+    press(answer)
     answered += 1
     # Until this box has gone.
     wait_for(lambda: None if box.getState().contains(pyatspi.STATE_SHOWING) else True, 10)

@@ -22,7 +22,9 @@ mkdir -p "$work/root" "$work/Desktop"
 setup=$!
 pids+=("$setup")
 
-if ! /usr/bin/python3 "$here/at_spi_check.py" "$setup"; then
+# The shared AT-SPI helpers are in tests/support; -B writes no byte code
+# into the source tree.
+if ! PYTHONPATH="$here/../support" /usr/bin/python3 -B "$here/at_spi_check.py" "$setup"; then
   tail -n 20 "$work/setup.log"
   echo "FAIL: the setup window as assistive technology sees it"
   exit 1

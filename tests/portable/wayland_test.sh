@@ -103,7 +103,9 @@ scene() {
   window_buttons=$(colour_pixels "$window" "$button_colour" "$((1024 * scale))x$((30 * scale))+0+0")
 
   # The box: Qt's face colour over the window's own grows by the box's size.
-  /usr/bin/python3 "$here/press_ok.py" "$setup_pid" || { tail -n 20 "$work/setup-$name.log"; exit 1; }
+  # (OK is pressed with the AT-SPI helpers of tests/support; -B: no byte code
+  # written into the source tree.)
+  PYTHONPATH="$here/../support" /usr/bin/python3 -B "$here/press_ok.py" "$setup_pid" || { tail -n 20 "$work/setup-$name.log"; exit 1; }
   end_accessibility_registry
   local box=$work/$name-box.png bar_before bar_now=0
   bar_before=$(colour_pixels "$window" "$bar_colour")

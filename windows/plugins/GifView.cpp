@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "plugins/GifViewShared.h"
 #include "wic/WicPicture.h"
 
 #define SPI_API extern "C" __declspec(dllexport)
@@ -44,15 +45,6 @@ constexpr int32_t kUnknownFormat = 2;
 constexpr int32_t kBrokenData = 3;
 constexpr int32_t kNoMemory = 4;
 
-// The low three bits of `flag` say where the picture is: 0 for a file, whose
-// name is `source` and where the picture starts `length` bytes in. Pictures
-// held in memory are not supported.
-bool FromFile(uint32_t flag) { return (flag & 7u) == 0; }
-
-bool IsGifStamp(const char* head) {
-  return std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0;
-}
-
 // The file's first bytes through the handle the host holds, from offset 0
 // whatever the handle's position (which is left at the bytes read).
 bool ReadHead(HANDLE file, char* head, DWORD size) {
@@ -60,35 +52,6 @@ bool ReadHead(HANDLE file, char* head, DWORD size) {
   DWORD got = 0;
   return ReadFile(file, head, size, &got, &at) && got == size;
 }
-
-// A local-memory block locked while this object holds it; freed unless
-// handed to the caller.
-class LocalBlock {
- public:
-  explicit LocalBlock(size_t bytes) : handle_(LocalAlloc(LHND, bytes)) {
-    if (handle_ != nullptr) memory_ = static_cast<uint8_t*>(LocalLock(handle_));
-  }
-  ~LocalBlock() {
-    if (handle_ != nullptr) {
-      if (memory_ != nullptr) LocalUnlock(handle_);
-      LocalFree(handle_);
-    }
-  }
-  LocalBlock(const LocalBlock&) = delete;
-  LocalBlock& operator=(const LocalBlock&) = delete;
-
-  uint8_t* memory() const { return memory_; }
-  HLOCAL Release() {
-    LocalUnlock(handle_);
-    HLOCAL handle = handle_;
-    handle_ = nullptr;
-    return handle;
-  }
-
- private:
-  HLOCAL handle_;
-  uint8_t* memory_ = nullptr;
-};
 
 }  // namespace
 
@@ -110,11 +73,11 @@ int32_t __stdcall IsSupported(const char* /*fileName*/, uintptr_t handleOrHead) 
   } else if (!ReadHead(reinterpret_cast<HANDLE>(handleOrHead), head, sizeof head)) {
     return 0;
   }
-  return IsGifStamp(head) ? 1 : 0;
+  return gifview::IsGifStamp(head) ? 1 : 0;
 }
 
 int32_t __stdcall GetPictureInfo(const char* source, int32_t length, uint32_t flag, PictureInfo* info) {
-  if (info == nullptr || !FromFile(flag)) return kNotImplemented;
+  if (info == nullptr || !gifview::FromFile(flag)) return kNotImplemented;
   const wic::Picture picture(source, length);
   if (!picture.Is(GUID_ContainerFormatGif)) return kUnknownFormat;
   *info = PictureInfo{};
@@ -126,7 +89,7 @@ int32_t __stdcall GetPictureInfo(const char* source, int32_t length, uint32_t fl
 
 int32_t __stdcall GetPicture(const char* source, int32_t length, uint32_t flag, HLOCAL* bitmapInfo,
                              HLOCAL* pixels, ProgressCallback progress, int32_t data) {
-  if (bitmapInfo == nullptr || pixels == nullptr || !FromFile(flag)) return kNotImplemented;
+  if (bitmapInfo == nullptr || pixels == nullptr || !gifview::FromFile(flag)) return kNotImplemented;
   *bitmapInfo = nullptr;
   *pixels = nullptr;
   if (progress != nullptr && progress(0, 1, data) != 0) return kAborted;
@@ -134,8 +97,8 @@ int32_t __stdcall GetPicture(const char* source, int32_t length, uint32_t flag, 
   if (!picture.Is(GUID_ContainerFormatGif)) return kUnknownFormat;
 
   const uint32_t stride = static_cast<uint32_t>(picture.width()) * 4;
-  LocalBlock infoBlock(sizeof(BITMAPINFOHEADER));
-  LocalBlock pixelBlock(static_cast<size_t>(stride) * static_cast<size_t>(picture.height()));
+  gifview::LocalBlock infoBlock(sizeof(BITMAPINFOHEADER));
+  gifview::LocalBlock pixelBlock(static_cast<size_t>(stride) * static_cast<size_t>(picture.height()));
   if (infoBlock.memory() == nullptr || pixelBlock.memory() == nullptr) return kNoMemory;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
