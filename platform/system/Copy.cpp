@@ -38,18 +38,30 @@ struct Fd {
   }
 };
 
-// A temporary file this copy named in `folder`; removed unless kept, also
-// when something ends the process first (PartialFiles.h). Never copied: only
-// the one that named the file removes it.
+// A temporary file this copy named and opened in `folder`; closed, then
+// removed unless kept, also when something ends the process first
+// (PartialFiles.h). It is closed before its name goes: a FUSE file system
+// would keep a file still open under a hidden name. Never copied: only the
+// one that named the file removes it.
 struct MadeName {
   MadeName() = default;
   MadeName(const MadeName&) = delete;
   MadeName& operator=(const MadeName&) = delete;
   int folder = -1;
   std::string name;
+  int fd = -1;
   bool kept = false;
   int watch = -1;
+  // Closes the file; a write that a network or FUSE file system completes
+  // only now reports its failure here.
+  DWORD Close() {
+    const int file = std::exchange(fd, -1);
+    if (file < 0) return ERROR_SUCCESS;
+    if (!partialfiles::TakeBack(watch)) return kErrorOperationAborted;  // the process is ending
+    return close(file) == 0 ? ERROR_SUCCESS : sys::ErrorFromErrno(errno);
+  }
   ~MadeName() {
+    Close();
     if (!name.empty() && !kept) unlinkat(folder, name.c_str(), 0);
     partialfiles::Forget(watch);
   }
@@ -115,25 +127,36 @@ DWORD CopyContents(int in, int out, long long size, Contents& at, copyprogress::
 // as a FAT stick does, gives no file that others may write).
 mode_t TargetMode(const struct stat& source) { return source.st_mode & 0777; }
 
-// Fills the open target from the open source, gives it the source's times,
-// and closes it.
-DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
+// Fills the open target from the open source and gives it the source's
+// times.
+DWORD Fill(int in, int out, const struct stat& source) {
   Contents at;
   DWORD error = ERROR_SUCCESS;
   copyprogress::RunReporting(source.st_size, [&](copyprogress::Progress& progress) {
-    error = CopyContents(in, out.fd, source.st_size, at, progress);
+    error = CopyContents(in, out, source.st_size, at, progress);
     return error != kGoesOnElsewhere;
   });
   if (error != ERROR_SUCCESS) return error;
   const timespec times[2] = {source.st_atim, source.st_mtim};
-  if (futimens(out.fd, times) != 0) return sys::ErrorFromErrno(errno);
-  const int fd = out.fd;
-  out.fd = -1;
+  return futimens(out, times) == 0 ? ERROR_SUCCESS : sys::ErrorFromErrno(errno);
+}
+
+// Fills the target as Fill does, then closes it.
+DWORD FillAndClose(int in, Fd& out, const struct stat& source) {
+  if (const DWORD error = Fill(in, out.fd, source); error != ERROR_SUCCESS) return error;
+  const int fd = std::exchange(out.fd, -1);
   return close(fd) == 0 ? ERROR_SUCCESS : sys::ErrorFromErrno(errno);
 }
 
-// A fresh temporary name beside the target, opened for writing.
-int OpenTemporary(int folder, const std::string& leaf, mode_t mode, MadeName& made) {
+// Fills the temporary file as Fill does, then closes it.
+DWORD FillAndClose(int in, MadeName& out, const struct stat& source) {
+  const DWORD error = Fill(in, out.fd, source);
+  return error != ERROR_SUCCESS ? error : out.Close();
+}
+
+// A fresh temporary name beside the target, opened for writing into
+// `made`; false with errno set when it cannot be made.
+bool OpenTemporary(int folder, const std::string& leaf, mode_t mode, MadeName& made) {
   static std::atomic<unsigned> counter{0};
   const std::string base = "." + (leaf.size() > 200 ? std::string("corvalen-copy") : leaf) + "." +
                            std::to_string(getpid()) + ".";
@@ -143,10 +166,11 @@ int OpenTemporary(int folder, const std::string& leaf, mode_t mode, MadeName& ma
     if (fd >= 0) {
       made.folder = folder;
       made.name = std::move(name);
-      made.watch = partialfiles::Watch(folder, made.name.c_str());
-      return fd;
+      made.fd = fd;
+      made.watch = partialfiles::Watch(folder, made.name.c_str(), fd);
+      return true;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return false;
   }
 }
 
@@ -187,18 +211,16 @@ DWORD CopyToNewFile(int in, const struct stat& source, int folder, const std::st
     return errno == EEXIST ? ERROR_FILE_EXISTS : sys::ErrorFromErrno(errno);
   }
   MadeName temp;
-  out.fd = OpenTemporary(folder, leaf, TargetMode(source), temp);
-  if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-  DWORD error = FillAndClose(in, out, source);
+  if (!OpenTemporary(folder, leaf, TargetMode(source), temp)) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+  DWORD error = FillAndClose(in, temp, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, false);
 }
 
 // Replaces the entry `leaf` through a temporary file beside it.
 DWORD CopyReplacing(int in, const struct stat& source, int folder, const std::string& leaf) {
   MadeName temp;
-  Fd out{OpenTemporary(folder, leaf, TargetMode(source), temp)};
-  if (out.fd < 0) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-  DWORD error = FillAndClose(in, out, source);
+  if (!OpenTemporary(folder, leaf, TargetMode(source), temp)) return sys::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+  DWORD error = FillAndClose(in, temp, source);
   return error != ERROR_SUCCESS ? error : Publish(temp, leaf, true);
 }
 

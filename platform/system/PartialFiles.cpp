@@ -20,6 +20,7 @@ struct Slot {
   std::atomic<bool> live{false};  // folder and name are complete
   int folder = -1;
   char name[256] = {};
+  std::atomic<int> file{-1};  // -1: closed by the copy, or taken by the cleanup
 };
 Slot slots[kSlots];
 
@@ -33,10 +34,21 @@ std::mutex mutex;  // the handlers below, installed while something is watched
 int watched = 0;
 bool ours[kCount] = {};
 
+// Closes the open file behind `file`, leaving /dev/null under its number.
+void CloseKeepingNumber(int file) {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  if (dup2(null, file) == file) fcntl(file, F_SETFD, FD_CLOEXEC);
+  close(null);
+}
+
 // Only async-signal-safe calls: it runs in a signal handler too.
 void RemoveWatched() {
   for (Slot& slot : slots) {
-    if (slot.live.load()) unlinkat(slot.folder, slot.name, 0);
+    if (!slot.live.load()) continue;
+    const int file = slot.file.exchange(-1);
+    if (file >= 0) CloseKeepingNumber(file);
+    unlinkat(slot.folder, slot.name, 0);
   }
 }
 
@@ -80,7 +92,7 @@ void RestoreHandlers() {
 
 }  // namespace
 
-int Watch(int folder, const char* name) {
+int Watch(int folder, const char* name, int file) {
   static const bool atExit = std::atexit(RemoveAtExit) == 0;
   (void)atExit;
   if (std::strlen(name) >= sizeof slots[0].name) return -1;
@@ -89,6 +101,7 @@ int Watch(int folder, const char* name) {
     if (!slots[i].taken.compare_exchange_strong(free, true)) continue;
     slots[i].folder = folder;
     std::strcpy(slots[i].name, name);
+    slots[i].file = file;
     {
       std::lock_guard lock(mutex);
       if (watched++ == 0) InstallHandlers();
@@ -99,9 +112,15 @@ int Watch(int folder, const char* name) {
   return -1;
 }
 
+bool TakeBack(int watch) {
+  if (watch < 0 || watch >= kSlots) return true;
+  return slots[watch].file.exchange(-1) >= 0;
+}
+
 void Forget(int watch) {
   if (watch < 0 || watch >= kSlots) return;
   slots[watch].live = false;
+  slots[watch].file = -1;
   {
     std::lock_guard lock(mutex);
     if (--watched == 0) RestoreHandlers();

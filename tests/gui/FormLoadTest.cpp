@@ -2,7 +2,6 @@
 // texts, tab order, events, alignment, and the faults a description can have.
 #include <QApplication>
 #include <QEvent>
-#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "platform/gui/application/Forms.h"
 #include "platform/gui/busy/KeepPainting.h"
 #include "platform/gui/forms/Resources.h"
+#include "tests/support/Fonts.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST_F(FormLoad, FontsAreSubstitutedWithPixelHeights) {
     SCOPED_TRACE(c.control->Name());
     const QFont font = c.control->Widget()->font();
     EXPECT_EQ(font.family(), c.family);
-    EXPECT_EQ(QFontInfo(font).family(), c.family);  // the font is really there
+    EXPECT_TRUE(IsDrawnWith(font, c.family));  // the font is really there
     EXPECT_EQ(font.pixelSize(), c.pixels);
     EXPECT_EQ(font.bold(), c.bold);
     EXPECT_EQ(font.italic(), c.italic);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QStringList>
 #include <cstdlib>
 #include <filesystem>
@@ -52,8 +51,9 @@ TEST_F(BundledRuntime, RegistersTheDistributionsFontsOnce) {
 
   EXPECT_EQ(bundledruntime::RegisterFonts(), (std::vector<std::string>{"IPAPGothic", "IPAPMincho"}));
   for (const char* family : {"IPAPGothic", "IPAPMincho"}) {
+    // Known by the name asked for under any locale (fontconfig may name the
+    // drawn family in the locale's language instead).
     EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family;
-    EXPECT_EQ(QFontInfo(QFont(family)).family(), family);
   }
   // A second start of the program in the same process adds nothing twice.
   EXPECT_TRUE(bundledruntime::RegisterFonts().empty());

@@ -1,6 +1,5 @@
 // The setup window as its description builds it: every control with its
 // parent, bounds, font, colour, text and tab order, and the window itself.
-#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QWidget>
@@ -10,6 +9,7 @@
 #include "platform/gui/application/Forms.h"
 #include "platform/gui/forms/Resources.h"
 #include "platform/text/FixedText.h"
+#include "tests/support/Fonts.h"
 #include "tests/setup_window/FrameFixture.h"
 
 namespace {
@@ -100,7 +100,7 @@ TEST_F(FrameTest, ControlsAreBuiltAsTheDescriptionLaysThemOut) {
       const QFont font = c->Widget()->font();
       EXPECT_EQ(font.family().toStdString(), row.family);
       // The desktop really has the stand-in font.
-      EXPECT_EQ(QFontInfo(font).family().toStdString(), row.family);
+      EXPECT_TRUE(IsDrawnWith(font, row.family));
       EXPECT_EQ(font.pixelSize(), row.pixels);
       EXPECT_EQ(font.bold(), row.bold);
       EXPECT_EQ(font.italic(), row.italic);

@@ -2,6 +2,7 @@
 // copies that fail without leaving anything half-written.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/system/CopyProgress.h"
 #include "tests/support/disturb/CopyDisturbances.h"
@@ -375,6 +377,37 @@ void EndHere() {
   }
 }
 
+// What happened to the hidden (temporary) names in a folder, in the order
+// the kernel saw it: "closed NAME" when a file written under it was closed
+// for the last time, "removed NAME" when the name went.
+class HiddenNameEvents {
+ public:
+  explicit HiddenNameEvents(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_DELETE);
+  }
+  ~HiddenNameEvents() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+  std::vector<std::string> Take() {
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name.rfind('.', 0) == 0) events.push_back(((event->mask & IN_DELETE) ? "removed " : "closed ") + name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return events;
+  }
+
+ private:
+  int fd_;
+};
+
 TEST_F(CopyTest, WhateverEndsTheProcessLeavesNoTemporaryName) {
   struct Case {
     Ending ending;
@@ -392,12 +425,21 @@ TEST_F(CopyTest, WhateverEndsTheProcessLeavesNoTemporaryName) {
       CopyFileA("C:\\Dist\\Big.jpg", "C:\\Dest\\Big.jpg", CORVALEN_FALSE);
       std::exit(0);  // not reached when the ending works
     };
+    HiddenNameEvents events(root.Host("C:\\Dest"));
+    ASSERT_TRUE(events.Watching());
     if (c.signal == 0) {
       EXPECT_EXIT(copy(), ::testing::ExitedWithCode(3), "");
     } else {
       EXPECT_EXIT(copy(), ::testing::KilledBySignal(c.signal), "");
     }
     EXPECT_EQ(Names("C:\\Dest"), (std::set<std::string>{"Big.jpg", "System"}));
+    // The file was closed before its name went: a FUSE file system keeps a
+    // file whose name goes while it is open under a hidden name of its own.
+    const std::vector<std::string> seen = events.Take();
+    ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+    const std::string name = seen[0].substr(seen[0].find(' ') + 1);
+    EXPECT_EQ(name.rfind(".Big.jpg.", 0), 0u) << name;
+    EXPECT_EQ(seen, (std::vector<std::string>{"closed " + name, "removed " + name}));
     EXPECT_EQ(root.ReadFile("C:\\Dest\\Big.jpg"), "the previous picture");
   }
   // Once the copy is over, the signals have their usual action again.
