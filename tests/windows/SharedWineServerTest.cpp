@@ -136,7 +136,7 @@ TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesN
   form.PluginList->Add("Starts.spi");
   form.PluginList->Add("Good.spi");
   form.PluginCount = 2;
-  form.ShowPicture("pic.gif");
+  ShowNow(form, "pic.gif");
   unsetenv("TWIN_FIXTURE_PROGRAM");
   EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 3);
   ASSERT_TRUE(MarkerAppears(moduleMarker)) << "the module's program did not start";
