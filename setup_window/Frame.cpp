@@ -2,16 +2,14 @@
 // destruction of the form's own fields.
 #include "setup_window/Frame.h"
 
-#include "picture/client/Decoder.h"
-#include "picture/client/HostClient.h"
 #include "platform/system/Files.h"
 #include "setup_window/WorkingFolder.h"
 
 TFrameForm* FrameForm = nullptr;
 
 TFrameForm::TFrameForm(TApplication* /*owner*/)
-    : TForm("FrameForm"), PictureHost(picture::HostClient::ForForm()) {
-  PictureDecoder = std::make_unique<picture::Decoder>(*PictureHost);
+    : TForm("FrameForm") {
+  OpenPictureClient();
   BindField("Panel1", Panel1);
   BindField("Panel2", Panel2);
   BindField("Panel3", Panel3);
@@ -44,7 +42,7 @@ TFrameForm::TFrameForm(TApplication* /*owner*/)
 }
 
 TFrameForm::~TFrameForm() {
-  PictureDecoder->Cancel();
+  ClosePictureClient();
   PluginList.reset();
   ProgramFilesFolder.clear();
   DesktopFolder.clear();

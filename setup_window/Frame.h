@@ -11,7 +11,12 @@
 namespace picture {
 class Decoder;
 class HostClient;
-}
+// Ends the form's picture client and decoder (picture/client knows them).
+struct ClientDeleter {
+  void operator()(HostClient* client) const;
+  void operator()(Decoder* decoder) const;
+};
+}  // namespace picture
 
 class TFrameForm : public TForm {
  public:
@@ -50,11 +55,10 @@ class TFrameForm : public TForm {
   int32_t PluginCount = 0;
   std::unique_ptr<TStringList> PluginList;
   // The form's client of the picture host, which runs the outside modules,
-  // and the pictures on their way from it. The client goes first when the
-  // form goes, while the decoding thread, which may have started its host,
-  // still lives.
-  std::unique_ptr<picture::Decoder> PictureDecoder;
-  std::unique_ptr<picture::HostClient> PictureHost;
+  // and the pictures on their way from it (OpenPictureClient and
+  // ClosePictureClient make and end them).
+  std::unique_ptr<picture::Decoder, picture::ClientDeleter> PictureDecoder;
+  std::unique_ptr<picture::HostClient, picture::ClientDeleter> PictureHost;
 
   // Setup window.
   void ReadDefaultFolders();
@@ -69,6 +73,8 @@ class TFrameForm : public TForm {
   bool MakeDesktopShortcut();
   int32_t CreateShellLink(const AnsiString& target, const AnsiString& linkPath, const AnsiString& description);
   // Welcome picture.
+  void OpenPictureClient();
+  void ClosePictureClient();
   void ShowPicture(const AnsiString& fileName);
   bool LoadPictureByPlugin(const AnsiString& fileName, TBitmap* bitmap);
   void FindPlugins();
