@@ -1,11 +1,13 @@
 // The bridge between the window and the picture host's Windows twin: a small
 // native process that the window starts as it starts the native host (the
-// channel on descriptor 3), which starts the twin under Wine with pipes as
-// its standard streams and turns each channel message into a frame on the
-// twin's input and each frame of its output into a channel message, pixels
-// into shared memory and back. It watches the twin's memory and ends it past
-// the limit; it ends with the twin, and the twin ends with it, so the window
-// sees one host that dies, stalls or answers, as the native one.
+// channel on descriptor 3), which has Wine prepare the program's own prefix
+// when it is missing (whole or not at all), then starts the twin under Wine
+// with pipes as its standard streams and turns each channel message into a
+// frame on the twin's input and each frame of its output into a channel
+// message, pixels into shared memory and back. It watches the twin's memory
+// and ends it past the limit; it ends with the twin, and the twin ends with
+// it, so the window sees one host that dies, stalls or answers, as the
+// native one.
 //
 //   twin-bridge <picture-twin.exe> <Wine prefix> <installer's folder> <memory limit in bytes>
 #include <poll.h>
@@ -13,7 +15,6 @@
 #include <fcntl.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/process/Channel.h"
 #include "platform/process/PipedChild.h"
 #include "platform/process/SharedMemory.h"
+#include "platform/process/WinePrefix.h"
 
 namespace {
 
@@ -74,14 +76,15 @@ int main(int argc, char** argv) {
   const std::string prefix = argv[2];
   const size_t memoryLimit = std::strtoull(argv[4], nullptr, 10);
 
-  // A prefix not made yet is made by Wine at this first start.
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(prefix).parent_path(), ignored);
-  auto twin = PipedChild::Start("wine", {argv[1], argv[3]},
-                                {{"WINEPREFIX", prefix},
-                                 {"WINEDEBUG", "-all"},
-                                 // No offer to install Mono or Gecko, no menu entries.
-                                 {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"}});
+  const process::Environment wine = {{"WINEDEBUG", "-all"},
+                                     // No offer to install Mono or Gecko, no menu entries.
+                                     {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"}};
+  // A prefix not made yet is prepared whole before the twin starts in it;
+  // the window's start limit bounds this as it bounds Wine's start.
+  if (!process::EnsureWinePrefix(prefix, wine)) return 1;
+  process::Environment twinEnvironment = wine;
+  twinEnvironment.emplace_back("WINEPREFIX", prefix);
+  auto twin = PipedChild::Start("wine", {argv[1], argv[3]}, twinEnvironment);
   if (!twin) return 1;
 
   pollfd waits[2] = {{window.Socket(), POLLIN, 0}, {twin->OutputFd(), POLLIN, 0}};
