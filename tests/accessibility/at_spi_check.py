@@ -8,8 +8,10 @@ import os
 import sys
 import time
 
+import gi
 import pyatspi
-from gi.repository import GLib
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 from at_spi import application, find, open_box, press, wait_for, walk
 
@@ -39,15 +41,44 @@ def status_event(event):
         pass
 
 
+def registered_events():
+    """The events the registry knows listeners for, asked over the accessibility bus."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        reply = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                              "GetRegisteredEvents", None, GLib.VariantType("(a(ss))"), Gio.DBusCallFlags.NONE,
+                              -1, None)
+        # The registry keeps the names in their D-Bus spelling (Object:TextChanged:Insert).
+        return {event.lower() for _, event in reply.unpack()[0]}
+    finally:
+        bus.close_sync(None)
+
+
 app = wait_for(lambda: application(setup_pid))
 if app is None:
     print("FAIL the program never appeared on the accessibility bus")
     sys.exit(1)
-# Listened to only once the program is on the bus: the toolkit asks which
-# events are wanted before it follows later registrations, and would miss one
-# made in between.
-pyatspi.Registry.registerEventListener(status_event, "object:property-change:accessible-name",
-                                       "object:text-changed:insert")
+
+# The status listener is registered once the registry is known to run (the
+# program was found through it): a registration that reaches no registry, or
+# runs out of libatspi's usual wait on a busy machine, is dropped without a
+# word and no event would ever arrive. So it may wait up to two minutes, and
+# the registry is asked whether it has it.
+Atspi.set_timeout(120000, 120000)
+listened = ("object:property-change:accessible-name", "object:text-changed:insert")
+pyatspi.Registry.registerEventListener(status_event, *listened)
+Atspi.set_timeout(800, 15000)
+missing = {e for e in listened if e.replace("-", "") not in registered_events()}
+check(not missing, "the registry has the status listener")
+if missing:
+    print("registered:", sorted(registered_events()))
+    sys.exit(1)
+
 frame = wait_for(lambda: find(app, pyatspi.ROLE_FRAME, "Corvalen Version 2.20 セットアップ"))
 check(frame is not None, "the window is a frame named 'Corvalen Version 2.20 セットアップ'")
 if frame is None:
