@@ -109,8 +109,11 @@ int main(int argc, char** argv) {
   auto form = std::make_unique<TFrameForm>(Application);
   const auto created = Clock::now();
   form->DoCreate();
-  const double createMs = std::chrono::duration<double, std::milli>(Clock::now() - created).count();
   const bool twin = form->PictureHost->TwinIfMade() != nullptr;
+  // The form does not wait for the bind: the twin's start and bind end when
+  // it first answers.
+  if (twin) form->PictureHost->TwinIfMade()->Describe();
+  const double createMs = std::chrono::duration<double, std::milli>(Clock::now() - created).count();
   form->Panel2->SetWidth(1200);
   form->Panel2->SetHeight(900);
 

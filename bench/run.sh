@@ -34,7 +34,11 @@ fi
 scripts/ensure-locales.sh
 
 out=$(mktemp -d /tmp/bench-run-XXXXXX)
-trap 'if [ -d "$out/wine" ]; then bash tests/windows/wine_prefix.sh end "$out/wine" >/dev/null; fi; rm -rf "$out"' EXIT
+# The twin's own prefix under the run's cache folder keeps its server for a
+# few seconds after the last Setup: it is ended before its folder goes.
+trap 'if [ -d "$out/wine" ]; then bash tests/windows/wine_prefix.sh end "$out/wine" >/dev/null; fi
+      if [ -d "$out/cache/corvalen/wine" ]; then WINEPREFIX="$out/cache/corvalen/wine" wineserver -k 2>/dev/null || true; fi
+      rm -rf "$out"' EXIT
 
 run() {  # run <name> <command...>
   local name=$1
