@@ -67,15 +67,16 @@ std::map<pid_t, ProcessInfo> ProcessTable() {
   return table;
 }
 
-// Wine's server is the prefix's, not the module's: it and what may run below
-// it are left alone (WineServer.h). Each process is looked at once per ending.
+// Wine's server and the services it starts beside it are the prefix's, not
+// the module's: they and what may run below them are left alone
+// (WineServer.h). Each process is looked at once per ending.
 class Spared {
  public:
   Spared() : servers_(process::WineServers::OfInstalledWine()) {}
   bool operator()(pid_t pid) {
     if (servers_.Empty()) return false;
     const auto [it, fresh] = known_.emplace(pid, false);
-    if (fresh) it->second = servers_.Runs(pid);
+    if (fresh) it->second = servers_.Runs(pid) || servers_.RunsService(pid);
     return it->second;
   }
 

@@ -4,7 +4,10 @@
 // server is shared: every Wine program of the prefix talks to it, including
 // ones the user started (the installed viewer), and they all die with it.
 // It ends by itself a few seconds after its last program, so ending a tree
-// leaves it alone. It is known by its executable file, never by a name.
+// leaves it alone. It is known by its executable file, never by a name. So
+// are the prefix's services that Wine starts beside it (services.exe, the
+// desktop's explorer.exe, winedevice.exe, ...): a Wine program the user
+// starts next relies on them, and they end with the server.
 #pragma once
 
 #include <sys/types.h>
@@ -24,10 +27,15 @@ class WineServers {
 
   // True when process `pid` runs one of those files.
   bool Runs(pid_t pid) const;
+  // True when process `pid` runs Wine's loader ("wine", "wine64" or their
+  // preloaders, in the same folders) as one of the prefix's services from
+  // its system folder.
+  bool RunsService(pid_t pid) const;
   bool Empty() const { return files_.empty(); }
 
  private:
   std::vector<std::pair<dev_t, ino_t>> files_;
+  std::vector<std::pair<dev_t, ino_t>> loaders_;
 };
 
 }  // namespace process

@@ -1,8 +1,9 @@
 // Ending a helper's tree, and the sweep of what it left when it ended by
-// itself, leave Wine's server alone: a process that runs the server file of
-// the Wine on PATH outlives both, while the same program under the server's
-// name in another folder (a name a module could choose) and any other process
-// the helper started end as before.
+// itself, leave Wine's server and the prefix's services alone: a process that
+// runs the server file of the Wine on PATH, or its loader as a service of the
+// system folder, outlives both; the same program under the server's name in
+// another folder (a name a module could choose), the loader as any other
+// Windows program, and any other process the helper started end as before.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -53,6 +54,7 @@ class WineServerTest : public ::testing::TestWithParam<EndCase> {
     fs::create_directories(dir_ / "wine");
     fs::create_directories(dir_ / "module");
     fs::copy_file("/bin/sleep", dir_ / "wine" / "wineserver");
+    fs::copy_file("/bin/sleep", dir_ / "wine" / "wine64");
     fs::copy_file("/bin/sleep", dir_ / "module" / "wineserver");
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
@@ -60,7 +62,7 @@ class WineServerTest : public ::testing::TestWithParam<EndCase> {
     ASSERT_EQ(mkfifo((dir_ / "pids").c_str(), 0600), 0);
   }
   void TearDown() override {
-    for (pid_t pid : {server_, decoy_, other_}) {
+    for (pid_t pid : {server_, decoy_, other_, service_, program_}) {
       if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
     }
     setenv("PATH", savedPath_.c_str(), 1);
@@ -72,6 +74,8 @@ class WineServerTest : public ::testing::TestWithParam<EndCase> {
   pid_t server_ = 0;
   pid_t decoy_ = 0;
   pid_t other_ = 0;
+  pid_t service_ = 0;  // the loader as the prefix's services.exe
+  pid_t program_ = 0;  // the loader as a program a module started
 };
 
 TEST_P(WineServerTest, TheServerOutlivesTheHelperWhatElseItStartedEnds) {
@@ -79,23 +83,33 @@ TEST_P(WineServerTest, TheServerOutlivesTheHelperWhatElseItStartedEnds) {
       "\"$1\" 600 </dev/null >/dev/null 2>&1 & s=$!\n"
       "\"$2\" 600 </dev/null >/dev/null 2>&1 & d=$!\n"
       "/bin/sleep 600 </dev/null >/dev/null 2>&1 & o=$!\n"
-      "echo \"$s $d $o\" > \"$3\"\n"
+      "(exec -a 'C:\\windows\\system32\\services.exe' \"$5\" 600 </dev/null >/dev/null 2>&1) & v=$!\n"
+      "(exec -a 'C:\\windows\\system32\\rundll32.exe' \"$5\" 600 </dev/null >/dev/null 2>&1) & p=$!\n"
+      "echo \"$s $d $o $v $p\" > \"$3\"\n"
       "[ \"$4\" = stay ] && exec /bin/sleep 600\n"
       "exit 0\n";
-  auto helper = ChildProcess::Start("/bin/sh", {"-c", script, "sh", (dir_ / "wine" / "wineserver").string(),
-                                                (dir_ / "module" / "wineserver").string(), (dir_ / "pids").string(),
-                                                GetParam().helperStays ? "stay" : "leave"},
-                                    0);
+  auto helper = ChildProcess::Start(
+      "/bin/bash", {"-c", script, "bash", (dir_ / "wine" / "wineserver").string(),
+                    (dir_ / "module" / "wineserver").string(), (dir_ / "pids").string(),
+                    GetParam().helperStays ? "stay" : "leave", (dir_ / "wine" / "wine64").string()},
+      0);
   ASSERT_NE(helper, nullptr);
   {
     std::ifstream pids(dir_ / "pids");  // opens once the helper writes
-    pids >> server_ >> decoy_ >> other_;
+    pids >> server_ >> decoy_ >> other_ >> service_ >> program_;
   }
   ASSERT_GT(server_, 0);
   ASSERT_GT(decoy_, 0);
   ASSERT_GT(other_, 0);
-  ASSERT_TRUE(process::WineServers::OfInstalledWine().Runs(server_));
-  ASSERT_FALSE(process::WineServers::OfInstalledWine().Runs(decoy_));
+  ASSERT_GT(service_, 0);
+  ASSERT_GT(program_, 0);
+  const process::WineServers wine = process::WineServers::OfInstalledWine();
+  ASSERT_TRUE(wine.Runs(server_));
+  ASSERT_FALSE(wine.Runs(decoy_));
+  // The subshells have taken their names by the time they run the loader.
+  for (int i = 0; i < 1000 && !wine.RunsService(service_); ++i) usleep(10000);
+  ASSERT_TRUE(wine.RunsService(service_));
+  ASSERT_FALSE(wine.RunsService(program_));
 
   if (GetParam().helperStays) {
     helper->Kill();
@@ -103,8 +117,10 @@ TEST_P(WineServerTest, TheServerOutlivesTheHelperWhatElseItStartedEnds) {
     ASSERT_TRUE(helper->WaitForExit(60000));
   }
   EXPECT_TRUE(Running(server_));
+  EXPECT_TRUE(Running(service_));
   EXPECT_FALSE(Running(decoy_));
   EXPECT_FALSE(Running(other_));
+  EXPECT_FALSE(Running(program_));
 }
 
 const EndCase kEnds[] = {{"HelperKilled", true}, {"HelperEndedByItself", false}};
