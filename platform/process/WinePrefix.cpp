@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs `program` (from PATH) with `args` and `environment` added to ours,
-// and waits for its end; true when it exited with 0. Its standard output
+// without a display, and waits for its end; true when it exited with 0. Its standard output
 // goes to our error stream, its input is empty, and it is killed should this
 // process end first.
 bool RunToEnd(const std::string& program, const std::vector<std::string>& args, const Environment& environment) {
@@ -37,6 +37,10 @@ bool RunToEnd(const std::string& program, const std::vector<std::string>& args, 
     const int empty = ::open("/dev/null", O_RDONLY);
     if (empty < 0 || ::dup2(empty, 0) != 0 || ::dup2(2, 1) != 1) ::_exit(127);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    // Without a display: Wine's own "please wait" box would sit over the
+    // installer's window and take its keyboard focus.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     ::execvp(program.c_str(), argv.data());
     ::_exit(127);
   }
