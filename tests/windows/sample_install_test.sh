@@ -15,6 +15,10 @@ for tool in Xvfb openbox xdotool xwininfo import convert compare cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
 done
 [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: no prefix in $WINEPREFIX (the windows_prefix test makes it)"; exit 1; }
+# A server that an earlier test left lingering in the prefix keeps that
+# test's desktop, on a display that is gone by now: it ends first, so the
+# prefix's programs here all meet the one that Setup's picture host starts.
+timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
 
 work=$(mktemp -d /tmp/corvalen-winsample.XXXXXX)
 source "$(dirname "${BASH_SOURCE[0]}")/../support/processes.sh"
