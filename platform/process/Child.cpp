@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "platform/process/Adoption.h"
+#include "platform/process/Resident.h"
 
 namespace {
 
@@ -112,14 +112,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
 
 ChildProcess::~ChildProcess() { Kill(); }
 
-size_t ChildProcess::ResidentBytes() const {
-  if (pid_ <= 0) return 0;
-  std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
-  unsigned long long total = 0;
-  unsigned long long resident = 0;
-  if (!(statm >> total >> resident)) return 0;
-  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
+size_t ChildProcess::ResidentBytes() const { return ResidentBytesOf(pid_); }
 
 bool ChildProcess::WaitForExit(int timeoutMs) {
   if (pid_ <= 0) return true;

@@ -8,7 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+
+#include "platform/process/Resident.h"
 
 std::unique_ptr<PipedChild> PipedChild::Start(const std::string& program, const std::vector<std::string>& args,
                                               const std::vector<std::pair<std::string, std::string>>& environment) {
@@ -87,14 +88,7 @@ bool PipedChild::Ended() {
   return false;
 }
 
-size_t PipedChild::ResidentBytes() const {
-  if (pid_ <= 0) return 0;
-  std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
-  unsigned long long total = 0;
-  unsigned long long resident = 0;
-  if (!(statm >> total >> resident)) return 0;
-  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
+size_t PipedChild::ResidentBytes() const { return ResidentBytesOf(pid_); }
 
 void PipedChild::Kill() {
   if (pid_ <= 0) return;
