@@ -162,7 +162,6 @@ void Decoder::Settle() {
 void Decoder::Cancel() {
   Supersede();
   std::unique_lock<std::mutex> lock(shared_->mutex);
-  shared_->job.reset();
   if (shared_->working) {
     host_.Interrupt();
     shared_->changed.wait(lock, [&] { return !shared_->working; });
