@@ -42,9 +42,9 @@ class ArrivingPictureTest : public ::testing::Test {
     TFrameForm& form = installer_.MakeForm();
     form.Panel2->SetWidth(600);
     form.Panel2->SetHeight(400);
-    form.PluginList->Clear();
-    for (const auto& [name, path] : plugins) form.PluginList->Add(name);
-    form.PluginCount = static_cast<int32_t>(plugins.size());
+    std::vector<std::string> names;
+    for (const auto& [name, path] : plugins) names.push_back(name);
+    ListPlugins(form, names);
     return form;
   }
   TBitmap* Target(TFrameForm& form) { return form.Image1->Picture()->Bitmap(); }

@@ -68,9 +68,7 @@ class ContainmentTest : public ::testing::TestWithParam<HostileCase> {
     Remember();
     form.Panel2->SetWidth(600);
     form.Panel2->SetHeight(400);
-    form.PluginList->Clear();
-    for (const std::string& p : plugins) form.PluginList->Add(p);
-    form.PluginCount = static_cast<int32_t>(plugins.size());
+    ListPlugins(form, plugins);
     return form;
   }
 
@@ -185,10 +183,9 @@ TEST(Containment, HostilePluginsBeforeAGoodOneHideNothing) {
   TFrameForm& form = installer.MakeForm();
   form.Panel2->SetWidth(600);
   form.Panel2->SetHeight(400);
-  form.PluginList->Clear();
-  for (const std::string& name : order) form.PluginList->Add(name);
-  form.PluginList->Add("Good.spi");
-  form.PluginCount = static_cast<int32_t>(order.size() + 1);
+  std::vector<std::string> listed = order;
+  listed.push_back("Good.spi");
+  ListPlugins(form, listed);
 
   ShowNow(form, "pic.gif");
   TBitmap* target = form.Image1->Picture()->Bitmap();

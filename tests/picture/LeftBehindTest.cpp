@@ -79,10 +79,7 @@ TEST_P(LeftBehindTest, HelperEndsWithTheHost) {
   TFrameForm& form = installer_.MakeForm();
   form.Panel2->SetWidth(600);
   form.Panel2->SetHeight(400);
-  form.PluginList->Clear();
-  form.PluginList->Add("Bad.spi");
-  form.PluginList->Add("Good.spi");
-  form.PluginCount = 2;
+  ListPlugins(form, {"Bad.spi", "Good.spi"});
   ShowNow(form, "pic.gif");
 
   helper_ = HelperPid();
@@ -118,9 +115,7 @@ TEST(LeftBehindViewerTest, StartedProgramOutlivesTheHost) {
   installer.AddModule(FIXTURE_HOSTILE_DAEMON_PATH, "Bad.spi");
   installer.WriteDist("pic.gif", MakeGif(8, 8));
   TFrameForm& form = installer.MakeForm();
-  form.PluginList->Clear();
-  form.PluginList->Add("Bad.spi");
-  form.PluginCount = 1;
+  ListPlugins(form, {"Bad.spi"});
   ShowNow(form, "pic.gif");
   ASSERT_NE(installer.HostPid(), 0);
 

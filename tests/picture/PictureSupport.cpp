@@ -148,12 +148,19 @@ void Installer::DestroyForm() {
   form_.reset();
 }
 
-picturehost::BindingReport Installer::Describe() {
-  if (!form_) return {};
+namespace {
+
+// The binding of `form`'s host; empty without a form.
+picturehost::BindingReport DescribeOf(TFrameForm* form) {
+  if (form == nullptr) return {};
   // The hosts answer one request at a time: a picture on its way first.
-  form_->PictureDecoder->Settle();
-  return form_->PictureHost->Describe();
+  form->PictureDecoder->Settle();
+  return form->PictureHost->Describe();
 }
+
+}  // namespace
+
+picturehost::BindingReport Installer::Describe() { return DescribeOf(form_.get()); }
 pid_t Installer::HostPid() const { return form_ ? form_->PictureHost->HostPid() : 0; }
 
 TFrameForm*& CurrentForm() {
@@ -161,10 +168,12 @@ TFrameForm*& CurrentForm() {
   return form;
 }
 
-picturehost::BindingReport DescribeHost() {
-  if (CurrentForm() == nullptr) return {};
-  CurrentForm()->PictureDecoder->Settle();
-  return CurrentForm()->PictureHost->Describe();
+picturehost::BindingReport DescribeHost() { return DescribeOf(CurrentForm()); }
+
+void ListPlugins(TFrameForm& form, const std::vector<std::string>& names) {
+  form.PluginList->Clear();
+  for (const std::string& name : names) form.PluginList->Add(name);
+  form.PluginCount = static_cast<int32_t>(names.size());
 }
 
 void ShowNow(TFrameForm& form, const AnsiString& name) {

@@ -76,6 +76,9 @@ picturehost::BindingReport DescribeHost();
 // for 0.
 bool ProcessGone(pid_t pid);
 
+// The form's plug-in list made `names`, in this order, and its count with it.
+void ListPlugins(TFrameForm& form, const std::vector<std::string>& names);
+
 // ShowPicture (FormResize), then what it sent to the hosts is waited for
 // and applied here, as the message loop would apply it: an error from
 // applying it passes out.

@@ -50,9 +50,9 @@ class PluginHostTest : public ::testing::Test {
   TFrameForm& FormWithPlugins(const std::vector<std::pair<std::string, std::string>>& plugins) {
     for (const auto& [path, name] : plugins) installer_.AddModule(path, name);
     TFrameForm& form = installer_.MakeForm();
-    form.PluginList->Clear();
-    for (const auto& p : plugins) form.PluginList->Add(p.second);
-    form.PluginCount = static_cast<int32_t>(plugins.size());
+    std::vector<std::string> names;
+    for (const auto& p : plugins) names.push_back(p.second);
+    ListPlugins(form, names);
     return form;
   }
 
@@ -206,9 +206,7 @@ TEST_F(PluginHostTest, ModulesThatCannotBeLoadedAreSkipped) {
   installer_.WriteDist("pic.gif", kPicture);
   installer_.WriteDist("junk.spi", "not a module at all");
   TFrameForm& form = FormWithPlugins({{FIXTURE_SPI_FIXED_PATH, "fixed.spi"}});
-  form.PluginList->Clear();
-  for (const char* name : {"missing.spi", "junk.spi", "fixed.spi"}) form.PluginList->Add(name);
-  form.PluginCount = 3;
+  ListPlugins(form, {"missing.spi", "junk.spi", "fixed.spi"});
   ClearEvents();
   EXPECT_TRUE(Decode(form));
   EXPECT_EQ(Calls(), kFixedDecodes);

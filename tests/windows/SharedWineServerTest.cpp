@@ -132,10 +132,7 @@ TEST(SharedWineServer, AProgramOfThePrefixOutlivesTheTwinWhatAModuleStartedDoesN
   installer.AddModule(std::string(TWIN_FIXTURES_DIR) + "/twin_good_blue.spi", "Good.spi");
   installer.WriteDist("pic.gif", MakeGif(8, 8));
   TFrameForm& form = installer.MakeForm();
-  form.PluginList->Clear();
-  form.PluginList->Add("Starts.spi");
-  form.PluginList->Add("Good.spi");
-  form.PluginCount = 2;
+  ListPlugins(form, {"Starts.spi", "Good.spi"});
   ShowNow(form, "pic.gif");
   unsetenv("TWIN_FIXTURE_PROGRAM");
   EXPECT_EQ(form.Image1->Picture()->Bitmap()->Width(), 3);

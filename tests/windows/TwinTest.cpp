@@ -16,6 +16,7 @@
 
 #include "picture/client/HostClient.h"
 #include "tests/picture/PictureSupport.h"
+#include "tests/windows/TwinProcesses.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ namespace fs = std::filesystem;
 constexpr unsigned kBlue = 0x2060C0;
 constexpr unsigned kGreen = 0x20A040;
 constexpr unsigned kNativeRed = 0xFF0000;
-
-// How many running processes name `folder` on their command line.
-int TwinsOf(const std::string& folder) {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-    const std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    if (words.find("picture-twin.exe") != std::string::npos && words.find(folder) != std::string::npos) ++count;
-  }
-  return count;
-}
 
 std::string Twin(const char* name) { return std::string(TWIN_FIXTURES_DIR) + "/" + name + ".spi"; }
 
@@ -63,9 +53,7 @@ class TwinTest : public ::testing::Test {
     TFrameForm& form = installer_.MakeForm();
     form.Panel2->SetWidth(600);
     form.Panel2->SetHeight(400);
-    form.PluginList->Clear();
-    for (const std::string& p : plugins) form.PluginList->Add(p);
-    form.PluginCount = static_cast<int32_t>(plugins.size());
+    ListPlugins(form, plugins);
     Remember();
     return form;
   }
